@@ -1,0 +1,56 @@
+# The two commands a newcomer needs: `make run` and `make test`.
+# Both install what is missing first (scripts/bootstrap.sh), then build.
+
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+BUILD := build
+SERVICE_PORT ?= 8787
+SERVICE_URL ?= http://127.0.0.1:$(SERVICE_PORT)
+
+.PHONY: all setup web build build-linux build-windows run test test-native test-windows test-web test-service test-e2e bench clean
+
+all: build
+
+setup:
+	@bash scripts/bootstrap.sh
+
+# The update signing key of local and test builds; a release sets its own.
+$(BUILD)/update-key/minisign.pub: | setup
+	@mkdir -p $(BUILD)/update-key
+	@if [ -f service/scripts/make-update-key.ts ]; then \
+	  (cd service && npx tsx scripts/make-update-key.ts ../$(BUILD)/update-key) >/dev/null; \
+	else : > $@; fi
+
+web: setup
+	@if [ -f web/package.json ]; then npm --prefix web run --silent build; fi
+
+build-linux: setup web $(BUILD)/update-key/minisign.pub
+	@cmake -S . -B $(BUILD)/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUENRO_SERVICE_URL=$(SERVICE_URL) \
+	  -DQUENRO_UPDATE_PUBKEY=$$(base64 -w0 < $(BUILD)/update-key/minisign.pub) >/dev/null
+	@cmake --build $(BUILD)/linux -j $(JOBS)
+
+build-windows: setup
+	@cmake -S . -B $(BUILD)/windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+	@cmake --build $(BUILD)/windows -j $(JOBS)
+
+build: build-linux build-windows
+
+run: build-linux
+	@bash scripts/run-local.sh $(SERVICE_PORT)
+
+test: build
+	@bash scripts/test-all.sh
+
+test-native: build-linux
+	@ctest --test-dir $(BUILD)/linux --output-on-failure -j $(JOBS)
+
+test-windows: build-windows
+	@bash scripts/test-windows.sh
+
+bench: build-linux
+	@bash scripts/bench.sh
+
+clean:
+	rm -rf $(BUILD)

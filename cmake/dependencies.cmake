@@ -1,0 +1,30 @@
+# Third-party libraries, all from Debian packages. `quenro_deps` carries them.
+add_library(quenro_deps INTERFACE)
+find_package(Threads REQUIRED)
+target_link_libraries(quenro_deps INTERFACE Threads::Threads)
+
+if(WIN32)
+  # Cross builds see only the header-only libraries of the host, through a
+  # folder that exposes just them, never the whole system include folder.
+  set(QUENRO_HOST_HEADERS "${CMAKE_BINARY_DIR}/host-headers")
+  file(MAKE_DIRECTORY "${QUENRO_HOST_HEADERS}")
+  foreach(lib boost nlohmann)
+    if(NOT EXISTS "${QUENRO_HOST_HEADERS}/${lib}")
+      file(CREATE_LINK "/usr/include/${lib}" "${QUENRO_HOST_HEADERS}/${lib}" SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(quenro_deps SYSTEM INTERFACE "${QUENRO_HOST_HEADERS}")
+  target_compile_definitions(quenro_deps INTERFACE _WIN32_WINNT=0x0A00 WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+  target_link_libraries(quenro_deps INTERFACE ws2_32 mswsock winhttp bcrypt shell32 ole32 advapi32 userenv)
+  target_link_options(quenro_deps INTERFACE -static)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk4 webkitgtk-6.0)
+  pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlidec libbrotlienc)
+  pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+  find_package(CURL REQUIRED)
+  find_package(Boost 1.81 REQUIRED)
+  find_package(nlohmann_json REQUIRED)
+  target_link_libraries(quenro_deps INTERFACE Boost::headers nlohmann_json::nlohmann_json
+    PkgConfig::BROTLI PkgConfig::SODIUM CURL::libcurl)
+endif()

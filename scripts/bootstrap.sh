@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need: Debian packages first, then
+# the npm packages of the front end and the stand-in service. Quiet and quick
+# when everything is already there, so make can call it on every run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+debian_packages=(
+  cmake ninja-build pkg-config g++ make
+  libgtk-4-dev libwebkitgtk-6.0-dev webkit2gtk-driver
+  libboost1.81-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libsodium-dev libbrotli-dev brotli
+  libgtest-dev libgmock-dev libbenchmark-dev
+  g++-mingw-w64-x86-64-posix wine wine64
+  xvfb xauth dbus-x11
+  chromium
+  wrk
+)
+
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+export DEBIAN_FRONTEND=noninteractive
+missing=()
+for p in "${debian_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "bootstrap: installing ${missing[*]}"
+  $sudo_cmd apt-get update -qq
+  $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Node.js and npm come with this kind of machine; a bare Debian gets Debian's.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  echo "bootstrap: installing nodejs npm"
+  ${sudo_cmd:-} apt-get install -y -qq --no-install-recommends nodejs npm >/dev/null
+fi
+
+# npm: install when the lock file is newer than what node_modules recorded.
+for dir in web service tests/e2e; do
+  [ -f "$dir/package.json" ] || continue
+  stamp="$dir/node_modules/.package-lock.json"
+  if [ ! -f "$stamp" ] || [ "$dir/package-lock.json" -nt "$stamp" ] || [ "$dir/package.json" -nt "$stamp" ]; then
+    echo "bootstrap: npm install in $dir"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error 2>/dev/null || npm install --no-audit --no-fund --loglevel=error)
+  fi
+done

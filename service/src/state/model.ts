@@ -1,0 +1,87 @@
+// Records as the service keeps and answers them. Keys are the service's own
+// (snake case for records, as the front end reads them).
+
+export interface User {
+  id: string;
+  name: string;
+  email: string;
+  password_hash: string;
+  github_username: string | null;
+  avatar_url: string | null;
+}
+
+// Worlds are scenes without a parent: the service treats a world id as a
+// scene id everywhere (children, assets, members, sync).
+export interface SceneNode {
+  id: string;
+  slug: string;
+  name: string;
+  description: string;
+  icon_name: string | null;
+  tint: string | null;
+  parent_id: string | null;
+  is_visible_to_org: boolean;
+  notify_on_complete: boolean;
+  settings: { requireApproval: boolean } & Record<string, unknown>;
+  is_archived: boolean;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface Asset {
+  id: string;
+  type: string;
+  name: string;
+  description: string;
+  icon: string | null;
+  color: string | null;
+  health: string | null;
+  external_id: string | null;
+  external_url: string | null;
+  external_id_url: string | null;
+  view_config: Record<string, unknown>;
+  widget_data: Record<string, unknown> | null;
+  fields: Record<string, unknown> | null;
+  metadata: Record<string, unknown> | null;
+  account_id: string | null;
+  layer_slug: string | null;
+  created_at: string;
+  updated_at: string;
+  refreshed_at: string | null;
+}
+
+export interface Member {
+  id: string;
+  name: string;
+  github_username: string | null;
+  email: string | null;
+  avatar_url: string | null;
+  role: string;
+  joined_at: string | null;
+  invited_at: string | null;
+}
+
+export interface Job {
+  id: string;
+  title: string | null;
+  prompt: string;
+  last_message: string | null;
+  status: string;
+  run_status: string | null;
+  origin: string;
+  asset_ids: string[];
+  affected_asset_ids: string[];
+  user_name: string | null;
+  agent_name: string | null;
+  agent_icon: string | null;
+  agent_color: string | null;
+  message_count: number;
+  created_at: string;
+  updated_at: string;
+}
+
+export type PublicUser = Pick<User, "id" | "name" | "email">;
+
+export function publicUser(user: User): PublicUser {
+  return { id: user.id, name: user.name, email: user.email };
+}
