@@ -1,0 +1,91 @@
+import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
+import type { AddressInfo } from "node:net";
+import { Router } from "./http/router.ts";
+import { HttpError } from "./http/errors.ts";
+import { handleCors } from "./http/cors.ts";
+import { sendText } from "./http/io.ts";
+import { Runtime, type ServiceOptions } from "./runtime.ts";
+import { authRoutes } from "./routes/auth.ts";
+import { sceneRoutes } from "./routes/scenes.ts";
+import { assetRoutes } from "./routes/assets.ts";
+import { memberRoutes } from "./routes/members.ts";
+import { githubRoutes } from "./routes/github.ts";
+import { searchRoutes } from "./routes/search.ts";
+import { usageRoutes } from "./routes/usage.ts";
+import { syncRoutes } from "./routes/sync.ts";
+import { updateRoutes } from "./routes/update.ts";
+import { heartbeatRoutes } from "./routes/heartbeat.ts";
+import { testControlRoutes } from "./routes/testControl.ts";
+
+export interface Service {
+  runtime: Runtime;
+  listen(port: number): Promise<number>;
+  close(): Promise<void>;
+}
+
+export function createService(options: ServiceOptions): Service {
+  const runtime = new Runtime(options);
+  const router = new Router()
+    .use(authRoutes)
+    .use(sceneRoutes)
+    .use(assetRoutes)
+    .use(memberRoutes)
+    .use(githubRoutes)
+    .use(searchRoutes)
+    .use(usageRoutes)
+    .use(syncRoutes)
+    .use(updateRoutes)
+    .use(heartbeatRoutes);
+  if (options.testMode) router.use(testControlRoutes);
+
+  const server = createServer((req, res) => void handle(router, runtime, req, res));
+
+  return {
+    runtime,
+    listen: (port) =>
+      new Promise((resolve, reject) => {
+        server.once("error", reject);
+        // Loopback only: this service has seeded accounts and a test control.
+        server.listen(port, "127.0.0.1", () => {
+          runtime.port = (server.address() as AddressInfo).port;
+          resolve(runtime.port);
+        });
+      }),
+    close: () =>
+      new Promise((resolve) => {
+        runtime.sync.closeAll();
+        server.close(() => resolve());
+        server.closeAllConnections();
+      }),
+  };
+}
+
+async function handle(router: Router, runtime: Runtime, req: IncomingMessage, res: ServerResponse): Promise<void> {
+  const method = req.method ?? "GET";
+  // Joined rather than resolved, so that a target such as "//x" stays a path.
+  const url = new URL(`http://127.0.0.1${req.url ?? "/"}`);
+  const path = url.pathname;
+  try {
+    if (handleCors(req, res)) return;
+    const failure = path.startsWith("/__test/") ? undefined : runtime.takeScriptedFailure(method, path);
+    if (failure) {
+      req.resume();
+      sendText(res, failure.status, failure.body);
+      return;
+    }
+    const { handler, params } = router.resolve(method, path);
+    await handler({ req, res, params, query: url.searchParams, path, runtime });
+  } catch (error) {
+    if (res.headersSent) {
+      res.destroy();
+      return;
+    }
+    if (error instanceof HttpError) {
+      sendText(res, error.status, error.message);
+      return;
+    }
+    // Only the path: queries can hold tokens.
+    process.stderr.write(`stand-in service: internal error on ${method} ${path}: ${(error as Error).stack}\n`);
+    sendText(res, 500, "internal error");
+  }
+}
