@@ -1,0 +1,1 @@
+declare const __QUENRO_SERVICE_URL__: string;

@@ -1,0 +1,26 @@
+import { defineConfig } from "vitest/config";
+import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
+
+// The built-in service address is fixed when the front end is built; the
+// native build passes the same value it compiles into the program.
+const serviceUrl = process.env.QUENRO_SERVICE_URL || "http://127.0.0.1:8787";
+
+export default defineConfig({
+  plugins: [react(), tailwindcss()],
+  define: {
+    __QUENRO_SERVICE_URL__: JSON.stringify(serviceUrl),
+  },
+  build: {
+    // Every file the page loads must be a real entry of the embedded table,
+    // so nothing is inlined as a data address.
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    target: "es2022",
+  },
+  test: {
+    environment: "jsdom",
+    include: ["src/**/*.test.{ts,tsx}", "test/**/*.test.{ts,tsx}"],
+    restoreMocks: true,
+  },
+});
