@@ -220,10 +220,11 @@ function member(
 
 function asset(store: Store, sceneId: string, actor: Actor, daysAgo: number, spec: Partial<Asset> & Pick<Asset, "id" | "type" | "name">): void {
   const at = ago(daysAgo * 24);
+  const { id, type, name, ...rest } = spec;
   const record: Asset = {
-    id: spec.id,
-    type: spec.type,
-    name: spec.name,
+    id,
+    type,
+    name,
     description: "",
     icon: null,
     color: null,
@@ -240,7 +241,7 @@ function asset(store: Store, sceneId: string, actor: Actor, daysAgo: number, spe
     created_at: at,
     updated_at: at,
     refreshed_at: at,
-    ...spec,
+    ...rest,
   };
   store.putAsset(sceneId, record);
   store.commit(sceneId, { assets: [record.id] }, `Added ${record.name}`, actor, at);
