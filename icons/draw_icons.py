@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Draws Quenro's icons: a blue flame on a dark grey ground.
+
+Writes every icon file the program, its bundle and its front end carry, plus
+the 16 x 16 default window icon as C++ data. The output is deterministic, so
+running it again changes nothing unless the drawing changes.
+
+Usage: python3 icons/draw_icons.py   (from anywhere; paths are relative to the checkout)
+"""
+
+import hashlib
+import json
+import math
+import struct
+import zlib
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+
+GROUND = (0x26, 0x27, 0x2b)
+FLAME_LOW = (0x1c, 0x5c, 0xf2)
+FLAME_HIGH = (0x4d, 0xaf, 0xff)
+CORE = (0xc4, 0xe6, 0xff)
+
+
+def flame_hit(u, v, cx, cy, r, tx, ty):
+    """Whether (u, v) lies in a flame: a round base and a tip it curves up to."""
+    if (u - cx) ** 2 + (v - cy) ** 2 <= r * r:
+        return True
+    if not ty <= v <= cy:
+        return False
+    s = (cy - v) / (cy - ty)  # 0 at the base's centre, 1 at the tip
+    centre = cx + (tx - cx) * s * s
+    return abs(u - centre) <= r * (1.0 - s) ** 1.4
+
+
+def outer_flame(u, v):
+    return flame_hit(u, v, 0.50, 0.64, 0.235, 0.57, 0.11)
+
+
+def inner_flame(u, v):
+    return flame_hit(u, v, 0.50, 0.715, 0.115, 0.46, 0.40)
+
+
+def mix(a, b, t):
+    return tuple(x + (y - x) * t for x, y in zip(a, b))
+
+
+def flame_colour(u, v):
+    """The flame's colour at (u, v), or None outside it."""
+    if inner_flame(u, v):
+        return CORE
+    if outer_flame(u, v):
+        return mix(FLAME_LOW, FLAME_HIGH, min(1.0, max(0.0, (0.88 - v) / 0.77)))
+    return None
+
+
+def in_rounded_square(u, v, radius=0.2):
+    du = max(radius - u, 0.0, u - (1.0 - radius))
+    dv = max(radius - v, 0.0, v - (1.0 - radius))
+    return du * du + dv * dv <= radius * radius
+
+
+def render(width, height, ground, to_unit):
+    """RGBA rows. `ground` is "square" (opaque), "rounded" or "none"."""
+    samples = 4 if max(width, height) <= 64 else 2
+    rows = []
+    for py in range(height):
+        row = bytearray()
+        for px in range(width):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(samples):
+                for sx in range(samples):
+                    u, v = to_unit(px + (sx + 0.5) / samples, py + (sy + 0.5) / samples)
+                    colour = flame_colour(u, v)
+                    if colour is None:
+                        if ground == "square" or (ground == "rounded" and in_rounded_square(u, v)):
+                            colour = GROUND
+                        else:
+                            continue
+                    for i in range(3):
+                        acc[i] += colour[i]
+                    acc[3] += 1.0
+            n = samples * samples
+            alpha = acc[3] / n
+            if alpha == 0:
+                row += b"\0\0\0\0"
+            else:
+                row += bytes(round(acc[i] / acc[3]) for i in range(3)) + bytes([round(alpha * 255)])
+        rows.append(bytes(row))
+    return rows
+
+
+def square_icon(size, ground):
+    return render(size, size, ground, lambda x, y: (x / size, y / size))
+
+
+def logo(width, height):
+    # The flame alone, filling the height, on a transparent ground.
+    scale = 0.84 / height
+    return render(width, height, "none", lambda x, y: (0.5 + (x - width / 2) * scale, 0.08 + y * scale))
+
+
+def png(rows, width, height, rgb=False):
+    if rgb:
+        rows = [b"".join(row[i:i + 3] for i in range(0, len(row), 4)) for row in rows]
+    raw = b"".join(b"\0" + row for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2 if rgb else 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+def ico(sizes, ground):
+    images = [png(square_icon(s, ground), s, s) for s in sizes]
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, data in zip(sizes, images):
+        dim = 0 if size >= 256 else size  # 0 stands for 256
+        out += struct.pack("<BBBBHHII", dim, dim, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return out + b"".join(images)
+
+
+def icns(ground):
+    kinds = [(b"icp4", 16), (b"icp5", 32), (b"ic07", 128), (b"ic08", 256), (b"ic09", 512)]
+    body = b""
+    for kind, size in kinds:
+        data = png(square_icon(size, ground), size, size)
+        body += kind + struct.pack(">I", 8 + len(data)) + data
+    return b"icns" + struct.pack(">I", 8 + len(body)) + body
+
+
+def window_icon_cpp(rows):
+    pixels = b"".join(rows)
+    assert len(pixels) == 1024 and all(pixels[i] == 255 for i in range(3, 1024, 4)), "window icon must be opaque"
+    lines = []
+    for y in range(16):
+        row = pixels[y * 64:(y + 1) * 64]
+        lines.append("    " + ", ".join(f"0x{b:02x}" for b in row) + ",")
+    body = "\n".join(lines)
+    return f"""// Generated by icons/draw_icons.py: the default window icon, a blue flame on
+// dark grey, 16 x 16 RGBA, rows from the top, every pixel opaque. Do not edit.
+#include "default_window_icon.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace quenro {{
+namespace {{
+
+constexpr std::array<std::uint8_t, 16 * 16 * 4> kPixels = {{
+{body}
+}};
+
+}}  // namespace
+
+shell::WindowIcon default_window_icon() {{ return shell::WindowIcon{{16, 16, kPixels}}; }}
+
+}}  // namespace quenro
+"""
+
+
+def write(path, data):
+    path = ROOT / path
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(data)
+    return path
+
+
+def main():
+    public = {
+        "favicon-32.png": png(square_icon(32, "rounded"), 32, 32),
+        "favicon-16.png": png(square_icon(16, "rounded"), 16, 16),
+        "apple-touch-icon.png": png(square_icon(180, "square"), 180, 180, rgb=True),
+        "favicon.ico": ico([16, 32, 48, 64, 128, 256], "rounded"),
+        "icon-192.png": png(square_icon(192, "square"), 192, 192, rgb=True),
+        "icon-512.png": png(square_icon(512, "square"), 512, 512, rgb=True),
+    }
+    for name, data in public.items():
+        write(Path("web/public") / name, data)
+    manifest = {
+        "generator": "icons/draw_icons.py",
+        "drawing": "blue flame on dark grey",
+        "files": {name: {"bytes": len(data), "sha256": hashlib.sha256(data).hexdigest()} for name, data in public.items()},
+    }
+    write("web/public/brand-icons.manifest.json", (json.dumps(manifest, indent=2, sort_keys=True) + "\n").encode())
+
+    write("web/src/assets/quenro-flame.png", png(logo(176, 256), 176, 256))
+
+    write("icons/32x32.png", png(square_icon(32, "rounded"), 32, 32))
+    write("icons/128x128.png", png(square_icon(128, "rounded"), 128, 128))
+    write("icons/128x128@2x.png", png(square_icon(256, "rounded"), 256, 256))
+    write("icons/icon.icns", icns("rounded"))
+    write("icons/icon.ico", ico([16, 32, 48, 64, 128, 256], "rounded"))
+
+    write("config/default_window_icon.cpp", window_icon_cpp(square_icon(16, "square")).encode())
+
+
+if __name__ == "__main__":
+    main()
