@@ -1,0 +1,106 @@
+#include "shell/plugins/opener.hpp"
+
+#include <string>
+#include <vector>
+
+#include "shell/plugins/detached_launch.hpp"
+
+namespace quenro {
+namespace {
+
+// A primary-button click on a link that no page handler has taken, without
+// Meta or Alt, that asks for a new window (target _blank, or Ctrl/Shift held)
+// and names a mail, telephone or web address, goes to the system's handler
+// instead of navigating the web view. Listening on window in the bubbling
+// phase puts us after the page's own handlers, so defaultPrevented is final.
+constexpr const char* kLinkClickScript = R"JS((() => {
+  const schemes = new Set(["http:", "https:", "mailto:", "tel:"]);
+  window.addEventListener("click", (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    const link = event.composedPath().find((node) => node instanceof HTMLAnchorElement && node.href);
+    if (!link) return;
+    const newWindow = link.target.toLowerCase() === "_blank" || event.ctrlKey || event.shiftKey;
+    if (!newWindow) return;
+    let scheme;
+    try { scheme = new URL(link.href).protocol; } catch { return; }
+    if (!schemes.has(scheme)) return;
+    const shell = window.__QUENRO_SHELL__;
+    if (!shell) return;
+    event.preventDefault();
+    shell.invoke("plugin:opener|open_url", { url: link.href }).catch((error) => console.error("[opener]", error));
+  });
+})();)JS";
+
+bool glob_matches(std::string_view pattern, std::string_view text) {
+    // Greedy "*" with one backtrack point: linear for any pattern.
+    std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+void open_url(shell::PluginCall call) {
+    const nlohmann::json* url = nullptr;
+    if (call.arguments.is_object()) {
+        auto found = call.arguments.find("url");
+        if (found != call.arguments.end()) url = &*found;
+    }
+    if (!url || !url->is_string()) {
+        call.responder.reject_text(
+            "invalid argument `url` of command `plugin:opener|open_url`: expected the address to open as a string");
+        return;
+    }
+    const std::string& address = url->get_ref<const std::string&>();
+    // The address is not repeated in the refusal: it may carry tokens.
+    if (!opener_scope_allows(call.app->context().capabilities.opener_scope, address)) {
+        call.responder.reject_text(
+            "not allowed to open this address: the opener opens only mailto:, tel:, http:// and https:// addresses");
+        return;
+    }
+    // One argv element, no shell: nothing in the address can become a command.
+    auto launched = shell::launch_detached("xdg-open", {address});
+    if (!launched) {
+        call.responder.reject_text("cannot open the address: " + launched.error());
+        return;
+    }
+    call.responder.resolve("null");
+}
+
+}  // namespace
+
+bool opener_scope_allows(const std::vector<std::string>& scope, std::string_view address) {
+    for (const std::string& pattern : scope)
+        if (glob_matches(pattern, address)) return true;
+    return false;
+}
+
+shell::Plugin make_opener_plugin() {
+    shell::Plugin plugin;
+    plugin.name = "opener";
+    plugin.init_script = kLinkClickScript;
+    plugin.handle = [](shell::PluginCall call) {
+        if (call.command == "open_url") {
+            open_url(std::move(call));
+        } else if (call.command == "reveal_item_in_dir") {
+            call.responder.reject_text("revealing an item in its folder is not supported by this shell");
+        } else {
+            call.responder.reject_text("unknown command `plugin:opener|" + call.command + "`");
+        }
+    };
+    return plugin;
+}
+
+}  // namespace quenro

@@ -1,0 +1,19 @@
+#pragma once
+// The opener plug-in: hands mail, telephone and web addresses to the system's
+// default handler, and turns the page's new-window link clicks into that.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/plugin.hpp"
+
+namespace quenro {
+
+shell::Plugin make_opener_plugin();
+
+// Whether `address` matches one of the scope's patterns ("*" stands for any
+// run of characters; everything else is compared exactly).
+bool opener_scope_allows(const std::vector<std::string>& scope, std::string_view address);
+
+}  // namespace quenro
