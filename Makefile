@@ -7,24 +7,20 @@ BUILD := build
 SERVICE_PORT ?= 8787
 SERVICE_URL ?= http://127.0.0.1:$(SERVICE_PORT)
 
-.PHONY: all setup web build build-linux build-windows run test test-native test-windows test-web test-service test-e2e bench clean
+.PHONY: all setup update-key web build build-linux build-windows run test test-native test-windows test-web test-service test-e2e bench clean
 
 all: build
 
 setup:
 	@bash scripts/bootstrap.sh
 
-# The update signing key of local and test builds; a release sets its own.
-$(BUILD)/update-key/minisign.pub: | setup
-	@mkdir -p $(BUILD)/update-key
-	@if [ -f service/scripts/make-update-key.ts ]; then \
-	  (cd service && npx tsx scripts/make-update-key.ts ../$(BUILD)/update-key) >/dev/null; \
-	else : > $@; fi
+update-key: setup
+	@bash scripts/update-key.sh
 
 web: setup
 	@if [ -f web/package.json ]; then npm --prefix web run --silent build; fi
 
-build-linux: setup web $(BUILD)/update-key/minisign.pub
+build-linux: setup web update-key
 	@cmake -S . -B $(BUILD)/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUENRO_SERVICE_URL=$(SERVICE_URL) \
 	  -DQUENRO_UPDATE_PUBKEY=$$(base64 -w0 < $(BUILD)/update-key/minisign.pub) >/dev/null

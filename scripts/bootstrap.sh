@@ -14,7 +14,7 @@ debian_packages=(
   g++-mingw-w64-x86-64-posix wine wine64
   xvfb xauth dbus-x11
   chromium
-  wrk
+  wrk minisign
 )
 
 sudo_cmd=""
