@@ -25,7 +25,7 @@ if [ -f tests/e2e/package.json ]; then
   bash scripts/test-e2e.sh
 fi
 
-if ls build/linux/bench/* >/dev/null 2>&1; then
+if [ -f scripts/bench.sh ]; then
   echo "== benchmarks (smoke run on small input)"
   bash scripts/bench.sh --smoke
 fi
