@@ -2,6 +2,7 @@
 // The shell's argument reader and its rejection texts. Every command reads its
 // arguments through these so the page sees one wording for every refusal.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,8 @@ std::string command_not_found_text(std::string_view command);
 // "invalid argument `KEY` of command `COMMAND`: CAUSE"
 std::string invalid_arguments_text(std::string_view command, std::string_view key, std::string_view cause);
 
-// The value under `key`, or the invalid-arguments text (raw payload, missing key).
+// The value under `key`, or the invalid-arguments text (raw payload, missing
+// key; arguments that are JSON but not an object have no keys).
 Result<const nlohmann::json*> find_argument(const Invocation& invocation, std::string_view key);
 
 // True when `key` is present in a JSON-object payload (used for optional arguments).
@@ -38,5 +40,9 @@ auto read_argument(const Invocation& invocation, std::string_view key, Reader&& 
 
 // A JSON string argument; other kinds fail with the JSON reader's invalid-type text.
 Result<std::string> read_string_argument(const Invocation& invocation, std::string_view key);
+
+// An optional argument of any JSON kind: absent or null gives none, every
+// other value is answered unchanged. A raw payload fails like a missing key does.
+Result<std::optional<nlohmann::json>> read_optional_argument(const Invocation& invocation, std::string_view key);
 
 }  // namespace quenro::shell

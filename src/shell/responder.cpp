@@ -1,6 +1,6 @@
 #include "shell/responder.hpp"
 
-#include <cstdio>
+#include "common/json_writer.hpp"
 
 namespace quenro::shell {
 
@@ -26,27 +26,7 @@ bool Responder::answered() const { return !state_ || state_->answered.load(); }
 std::string json_string(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
-    out.push_back('"');
-    for (char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-                    out += escape;
-                } else {
-                    out.push_back(c);
-                }
-        }
-    }
-    out.push_back('"');
+    escape_json_string(text, [&out](std::string_view part) { out.append(part); });
     return out;
 }
 

@@ -1,0 +1,92 @@
+#pragma once
+// The one reader of request records, shared by the host tools, the control
+// requests and the shell's argument reader: how a field's JSON value is
+// judged and the JSON reader's error texts ("invalid type: null, expected a
+// string", "missing field `path`", ...). The record layouts (by key, by
+// position, flattened target) build on these pieces.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common/result.hpp"
+
+namespace quenro::json_record {
+
+// A JSON value as far as a reader looks at it: its kind and, for scalars, the
+// value. Nested objects and arrays are only "map" and "sequence".
+struct Found {
+    enum class Kind { null, boolean, unsigned_integer, signed_integer, floating, string, sequence, map };
+    Kind kind = Kind::null;
+    bool boolean = false;
+    std::uint64_t unsigned_integer = 0;
+    std::int64_t signed_integer = 0;
+    double floating = 0;
+    std::string string;
+
+    static Found of_null() { return {}; }
+    static Found of_boolean(bool value);
+    static Found of_unsigned(std::uint64_t value);
+    static Found of_signed(std::int64_t value);
+    static Found of_floating(double value);
+    static Found of_string(std::string value);
+    static Found of_sequence();
+    static Found of_map();
+};
+
+// What `value` is, its text copied once.
+Found found_in(const nlohmann::json& value);
+
+// The JSON reader's error texts.
+std::string invalid_type(const Found& found, std::string_view expected);
+std::string invalid_value(const Found& found, std::string_view expected);
+std::string invalid_length(std::size_t length, std::string_view expected);
+std::string missing_field(std::string_view key);
+std::string duplicate_field(std::string_view key);
+
+enum class Kind { text, boolean, u64, usize, u32 };
+
+enum class Presence {
+    required,   // absent: missing field; null: invalid type
+    optional,   // absent or null: none
+    defaulted,  // absent: the record's default; null: invalid type
+};
+
+struct Field {
+    std::string_view key;
+    Kind kind;
+    Presence presence;
+};
+
+struct Record {
+    std::string_view expecting;   // "struct ExecInput"
+    std::string_view positional;  // "struct ExecInput with 3 elements"; empty when arrays are refused
+    std::span<const Field> fields;
+};
+
+// One field's value once read; monostate while absent.
+using Slot = std::variant<std::monostate, std::string, bool, std::uint64_t>;
+using Slots = std::vector<Slot>;
+
+// Reads one field's value by its kind and presence rule.
+Result<Slot> read_field(const Field& field, Found found);
+
+// The index of `key` among the record's fields (exact, case-sensitive).
+std::optional<std::size_t> field_index(const Record& record, std::string_view key);
+
+// The missing-field error of the first required field (declaration order) still absent.
+Result<void> check_required(const Record& record, const Slots& slots);
+
+// Typed views of read slots (a slot holds the kind its field declared).
+std::string take_text(Slot& slot);
+std::optional<std::string> take_optional_text(Slot& slot);
+std::optional<bool> optional_boolean(const Slot& slot);
+std::optional<std::uint64_t> optional_unsigned(const Slot& slot);
+
+}  // namespace quenro::json_record
