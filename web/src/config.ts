@@ -1,0 +1,6 @@
+// Fixed when the front end is built (see vite.config.ts): the service this
+// build talks to unless the user picks another one on the sign-in page. It is
+// also where "What's new" and the updater look.
+export const BUILT_IN_SERVICE_URL: string = __QUENRO_SERVICE_URL__;
+
+export const APP_VERSION = "1.6.0";

@@ -1,0 +1,93 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { ContextMenuProvider, placeMenu, useContextMenu, type MenuItem } from "../src/ui/contextMenu";
+import { ToastProvider, useToast } from "../src/ui/toast";
+
+describe("context menu", () => {
+  it.each([
+    ["room to the right", 100, 100, { left: 100, top: 100 }],
+    ["10 px from the right edge", 990, 100, { left: 1000 - 240 - 8, top: 100 }],
+    ["near the bottom", 100, 590, { left: 100, top: 600 - 120 - 8 }],
+  ])("is placed with %s", (_label, x, y, expected) => {
+    expect(placeMenu(x, y, 240, 120, 1000, 600)).toEqual(expected);
+  });
+
+  function Opener({ items }: { items: MenuItem[] }) {
+    const { open } = useContextMenu();
+    return <div data-testid="target" onContextMenu={(e) => open(e, items)} />;
+  }
+
+  it("skips disabled items and separators with the arrows and runs the active one", () => {
+    const chosen: string[] = [];
+    const items: MenuItem[] = [
+      { label: "One", onSelect: () => chosen.push("one"), disabled: true },
+      { label: "Two", onSelect: () => chosen.push("two") },
+      { type: "separator" },
+      { label: "Three", onSelect: () => chosen.push("three") },
+    ];
+    render(<ContextMenuProvider><Opener items={items} /></ContextMenuProvider>);
+    fireEvent.contextMenu(screen.getByTestId("target"), { clientX: 5, clientY: 5 });
+    const menu = screen.getByRole("menu");
+    expect(screen.getByText("Two").className).toContain("active");
+    fireEvent.keyDown(menu, { key: "ArrowDown" });
+    expect(screen.getByText("Three").className).toContain("active");
+    fireEvent.keyDown(menu, { key: "ArrowDown" });
+    expect(screen.getByText("Two").className).toContain("active");
+    fireEvent.keyDown(menu, { key: "Enter" });
+    expect(chosen).toEqual(["two"]);
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
+  it("opens with no active item when every item is disabled, and Enter does nothing", () => {
+    const onSelect = vi.fn();
+    render(<ContextMenuProvider><Opener items={[{ label: "Off", onSelect, disabled: true }]} /></ContextMenuProvider>);
+    fireEvent.contextMenu(screen.getByTestId("target"));
+    fireEvent.keyDown(screen.getByRole("menu"), { key: "Enter" });
+    expect(onSelect).not.toHaveBeenCalled();
+    expect(screen.getByRole("menu").querySelector(".active")).toBeNull();
+  });
+
+  it("keeps the web view's own menu only in text fields", () => {
+    render(<ContextMenuProvider><input data-testid="field" /><p data-testid="text">x</p></ContextMenuProvider>);
+    expect(fireEvent.contextMenu(screen.getByTestId("field"))).toBe(true);
+    expect(fireEvent.contextMenu(screen.getByTestId("text"))).toBe(false);
+  });
+
+  it("refuses to be used outside its provider", () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    expect(() => render(<Opener items={[]} />)).toThrow("useContextMenu must be used within <ContextMenuProvider>");
+  });
+});
+
+describe("toasts", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("each toast disappears 2.2 s after it was shown", () => {
+    vi.useFakeTimers();
+    let show: (m: string) => void = () => {};
+    function Grab() {
+      show = useToast();
+      return null;
+    }
+    render(<ToastProvider><Grab /></ToastProvider>);
+    act(() => show("first"));
+    act(() => vi.advanceTimersByTime(1000));
+    act(() => show("second"));
+    expect(screen.getAllByText(/first|second/).map((e) => e.textContent)).toEqual(["first", "second"]);
+    act(() => vi.advanceTimersByTime(1200));
+    expect(screen.queryByText("first")).toBeNull();
+    expect(screen.getByText("second")).toBeTruthy();
+    act(() => vi.advanceTimersByTime(1000));
+    expect(screen.queryByText("second")).toBeNull();
+  });
+
+  it("does nothing outside a provider", () => {
+    let show: (m: string) => void = () => {};
+    function Grab() {
+      show = useToast();
+      return null;
+    }
+    render(<Grab />);
+    expect(() => show("x")).not.toThrow();
+  });
+});
