@@ -1,0 +1,118 @@
+#pragma once
+// The page's side of the command interface, injected at document start into
+// the top frame of the app's own pages ("quenro://app/*") only.
+//
+// What the page may rely on (the whole contract):
+//
+//   window.__QUENRO_SHELL__            frozen, non-writable; absent on every
+//                                      other origin and in every sub-frame
+//   .invoke(name, args) -> Promise     name: a program command ("host_info")
+//                                      or a plug-in call "plugin:NAME|COMMAND"
+//                                      ("plugin:opener|open_url").
+//                                      args: one JSON-serialisable object
+//                                      (undefined sends {}); an ArrayBuffer or
+//                                      typed array is sent as raw bytes.
+//                                      Resolves with the answer's JSON value;
+//                                      rejects with the error value (for every
+//                                      refusal and command failure a string).
+//   .createChannel(onMessage)          -> {__channel__: id}; pass it inside
+//                                      args where a plug-in takes a progress
+//                                      channel; onMessage(value) gets each JSON
+//                                      value the plug-in sends on it.
+//
+// Why two scripts: a script message handler is visible to every frame in its
+// script world, so a framed page of another origin could call it directly. The
+// handler therefore lives in an isolated world that page scripts cannot enter,
+// and the isolated script relays calls and answers through CustomEvents on the
+// top document, which a cross-origin frame cannot reach. Event details are
+// JSON texts because objects do not cross script worlds.
+
+namespace quenro::shell::gtk {
+
+inline constexpr const char* kBridgeWorld = "quenro-shell";
+inline constexpr const char* kBridgeHandler = "quenroShell";
+inline constexpr const char* kAppPagePattern = "quenro://app/*";
+
+// Main world: the object the page sees.
+inline constexpr const char* kPageScript = R"JS((() => {
+  if (window !== window.top || "__QUENRO_SHELL__" in window) return;
+  const doc = document;
+  const pending = new Map();
+  const channels = new Map();
+  let nextId = 1;
+
+  doc.addEventListener("quenro-shell:answer", (event) => {
+    if (typeof event.detail !== "string") return;
+    let answer;
+    try { answer = JSON.parse(event.detail); } catch { return; }
+    const entry = pending.get(answer.id);
+    if (!entry) return;
+    pending.delete(answer.id);
+    if (answer.ok) entry.resolve(answer.value); else entry.reject(answer.value);
+  });
+  doc.addEventListener("quenro-shell:channel", (event) => {
+    if (typeof event.detail !== "string") return;
+    let message;
+    try { message = JSON.parse(event.detail); } catch { return; }
+    const onMessage = channels.get(message.id);
+    if (onMessage) onMessage(message.message);
+  });
+
+  const toBase64 = (data) => {
+    const bytes = data instanceof ArrayBuffer ? new Uint8Array(data)
+      : new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  };
+
+  const invoke = (name, args) => new Promise((resolve, reject) => {
+    const id = nextId++;
+    let text;
+    try {
+      const call = { name: String(name) };
+      if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) call.raw = toBase64(args);
+      else call.args = args === undefined ? {} : args;
+      text = id + "\n" + JSON.stringify(call);
+    } catch (error) {
+      reject(String(error && error.message || error));
+      return;
+    }
+    pending.set(id, { resolve, reject });
+    doc.dispatchEvent(new CustomEvent("quenro-shell:invoke", { detail: text }));
+  });
+
+  const createChannel = (onMessage) => {
+    const id = nextId++;
+    channels.set(id, typeof onMessage === "function" ? onMessage : () => {});
+    return { __channel__: id };
+  };
+
+  Object.defineProperty(window, "__QUENRO_SHELL__", {
+    value: Object.freeze({ invoke, createChannel }),
+    writable: false, configurable: false, enumerable: false,
+  });
+})();)JS";
+
+// Isolated world: relays calls to the native handler and answers back. The
+// native side writes the whole answer event's detail, so nothing is parsed here.
+// A call travels as "ID\nJSON" so the relay finds the id without parsing.
+inline constexpr const char* kRelayScript = R"JS((() => {
+  if (window !== window.top) return;
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quenroShell;
+  if (!handler) return;
+  const doc = document;
+  const answer = (detail) => doc.dispatchEvent(new CustomEvent("quenro-shell:answer", { detail }));
+  doc.addEventListener("quenro-shell:invoke", (event) => {
+    const text = event.detail;
+    if (typeof text !== "string") return;
+    const id = Number(text.slice(0, text.indexOf("\n")));
+    if (!Number.isSafeInteger(id)) return;
+    handler.postMessage(text).then(
+      (detail) => answer(String(detail)),
+      (error) => answer(JSON.stringify({ id, ok: false, value: String(error && error.message || error) })));
+  });
+})();)JS";
+
+}  // namespace quenro::shell::gtk

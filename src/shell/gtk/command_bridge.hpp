@@ -1,0 +1,52 @@
+#pragma once
+// The native end of the page's command interface: receives calls from the
+// isolated relay, refuses everything that is not the app's own page, routes
+// program commands to the command handler and plug-in calls through the
+// capability set to their plug-in, and carries answers back.
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/app_handle.hpp"
+#include "shell/invocation.hpp"
+#include "shell/plugin.hpp"
+
+namespace quenro::shell::gtk {
+
+class CommandBridge {
+public:
+    CommandBridge(std::shared_ptr<const AppHandle> app, std::vector<Plugin> plugins, CommandHandler handler,
+                  std::string window_label);
+    CommandBridge(const CommandBridge&) = delete;
+    CommandBridge& operator=(const CommandBridge&) = delete;
+
+    // Registers the isolated message handler and the page scripts (ours, then
+    // each plug-in's) on the manager the web view is created with.
+    void install(WebKitUserContentManager* manager);
+
+    // The window and view whose page may call. Until then every call is refused.
+    void attach(GtkWindow* window, WebKitWebView* view);
+
+private:
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer self);
+    void receive(JSCValue* value, WebKitScriptMessageReply* reply);
+    void call_program_command(std::string name, Arguments arguments, Responder responder);
+    void call_plugin(const std::string& name, Arguments arguments, Responder responder);
+    ChannelSend open_channel(const nlohmann::json& argument);
+    void send_on_channel(std::uint64_t id, const std::string& json_text);
+    bool page_is_app_page() const;
+
+    std::shared_ptr<const AppHandle> app_;
+    std::vector<Plugin> plugins_;
+    CommandHandler handler_;
+    std::string window_label_;
+    GtkWindow* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+};
+
+}  // namespace quenro::shell::gtk

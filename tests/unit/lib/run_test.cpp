@@ -1,0 +1,46 @@
+// The start routine exists only where there is a window shell.
+#if !defined(_WIN32)
+
+#include "lib/run.hpp"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace quenro {
+namespace {
+
+// Reports, through its own failure, the thread it ran on: its name and stack size.
+shell::AppContext failing_context_reporting_its_thread(shell::EmbeddedAssetTable) {
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    pthread_attr_t attributes;
+    std::size_t stack = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        pthread_attr_getstacksize(&attributes, &stack);
+        pthread_attr_destroy(&attributes);
+    }
+    throw std::runtime_error(std::string("built on ") + name + " with " + std::to_string(stack) + " bytes");
+}
+
+TEST(RunDeathTest, ContextBuildFailureEndsWith101BeforeAnyWindow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The whole of standard error, anchored: the thread's own report, then the
+    // start routine's line, and nothing from the window shell after it.
+    EXPECT_EXIT(run_with(failing_context_reporting_its_thread), ::testing::ExitedWithCode(101),
+                "^fatal error on thread 'gen-app-context': built on gen-app-context with 8388608 bytes\n"
+                "the generated application context failed during its creation\n$");
+}
+
+TEST(RunDeathTest, NonStandardThrowIsAFailureToo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_with([](shell::EmbeddedAssetTable) -> shell::AppContext { throw 42; }),
+                ::testing::ExitedWithCode(101), "the generated application context failed during its creation\n$");
+}
+
+}  // namespace
+}  // namespace quenro
+
+#endif
