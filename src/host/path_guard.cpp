@@ -1,0 +1,117 @@
+#include "host/path_guard.hpp"
+
+#include <optional>
+
+#include "common/display_path.hpp"
+#include "common/unicode_trim.hpp"
+#include "host/credential_blocklist.hpp"
+#include "platform/home.hpp"
+#include "platform/path_resolution.hpp"
+
+namespace quenro {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ends_with_separator(const fs::path::string_type& text) {
+    return !text.empty() && (text.back() == fs::path::preferred_separator || text.back() == '/');
+}
+
+// Appends one plain name as typed. Unlike operator/, a name can never replace
+// what it is appended to.
+fs::path append_name(const fs::path& base, const fs::path& name) {
+    fs::path::string_type text = base.native();
+    if (!ends_with_separator(text)) text.push_back(fs::path::preferred_separator);
+    text += name.native();
+    return fs::path(std::move(text));
+}
+
+// The "~" forms; nullopt (with `is_home_form` false) for every other text.
+Result<std::optional<fs::path>> expand_home_form(std::string_view text) {
+    const bool lone = text == "~";
+    const bool prefixed = text.size() >= 2 && text[0] == '~' && (text[1] == '/' || text[1] == '\\');
+    if (!lone && !prefixed) return std::optional<fs::path>();
+    const auto home = platform::home_directory();
+    if (!home) return fail("cannot resolve the home directory");
+    const std::string_view rest = lone ? std::string_view() : text.substr(2);
+    if (rest.empty()) return std::optional<fs::path>(*home);
+    return std::optional<fs::path>(platform::join_path(*home, path_from_utf8(rest)));
+}
+
+// The canonical form of the deepest existing ancestor, followed by the names
+// below it that do not exist yet, in their typed form.
+Result<fs::path> resolve_through_existing_ancestor(const fs::path& requested) {
+    std::vector<fs::path> missing_names;
+    fs::path current = requested;
+    for (;;) {
+        if (auto canonical = platform::canonical_path(current)) {
+            fs::path resolved = std::move(*canonical);
+            for (auto it = missing_names.rbegin(); it != missing_names.rend(); ++it)
+                resolved = append_name(resolved, *it);
+            return resolved;
+        }
+        // A link that does not resolve is never a missing name: carried over,
+        // a later write would follow it to wherever it points.
+        if (platform::exists_as_link(current)) break;
+        const fs::path name = current.filename();
+        const fs::path parent = current.parent_path();
+        if (parent == current || parent.empty()) break;
+        if (name.empty() || name == ".") {
+            // A trailing separator or "." names the folder before it.
+            current = parent;
+            continue;
+        }
+        if (name == ".." || !current.has_relative_path()) break;
+        missing_names.push_back(name);
+        current = parent;
+    }
+    return fail("cannot resolve path: " + display_path(requested));
+}
+
+}  // namespace
+
+std::vector<std::string> paths_to_strings(const std::vector<fs::path>& roots) {
+    std::vector<std::string> texts;
+    texts.reserve(roots.size());
+    for (const auto& root : roots) texts.push_back(display_path(root));
+    return texts;
+}
+
+Result<fs::path> resolve_guarded_path(std::string_view path_text) {
+    const std::string_view text = trim_unicode_whitespace(path_text);
+    if (text.empty()) return fail("path is required");
+
+    auto home_form = expand_home_form(text);
+    if (!home_form) return std::move(home_form).take_error();
+    fs::path requested = home_form->has_value() ? std::move(**home_form) : path_from_utf8(text);
+
+    if (!platform::is_absolute_path(requested)) {
+        const auto home = platform::home_directory();
+        if (!home) return fail("no working directory to resolve a relative path against");
+        requested = platform::join_path(*home, requested);
+    }
+
+    auto resolved = resolve_through_existing_ancestor(requested);
+    if (!resolved) return resolved;
+
+    const auto home = platform::home_directory();
+    if (!home) return fail("no accessible directory is configured on this machine");
+    const std::vector<fs::path> roots = {*home};
+    bool inside = false;
+    for (const auto& root : roots) inside = inside || platform::path_is_within(*resolved, root);
+    if (!inside) {
+        std::string listed;
+        for (const auto& root_text : paths_to_strings(roots)) {
+            if (!listed.empty()) listed += ", ";
+            listed += root_text;
+        }
+        return fail("path is outside the accessible area (" + listed + "): " + display_path(*resolved));
+    }
+
+    if (touches_credential_material(*resolved))
+        return fail("access to credential and key material is blocked on this machine: " + display_path(*resolved));
+    return resolved;
+}
+
+}  // namespace quenro

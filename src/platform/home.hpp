@@ -1,0 +1,14 @@
+#pragma once
+// The user's home directory: USERPROFILE on windows, HOME on linux, used
+// exactly as set (not trimmed, not resolved). Read afresh at every call so a
+// change of the variable takes effect at once; unset or empty means there is
+// no home directory.
+
+#include <filesystem>
+#include <optional>
+
+namespace quenro::platform {
+
+std::optional<std::filesystem::path> home_directory();
+
+}  // namespace quenro::platform

@@ -1,0 +1,231 @@
+#include "host/path_guard.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/display_path.hpp"
+#include "unit/host/path_guard_test_home.hpp"
+
+namespace quenro {
+namespace {
+
+using testing::TempHome;
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr char kSep = '\\';
+#else
+constexpr char kSep = '/';
+#endif
+
+// Expected texts: "{home}" is the home directory, "|" the platform's separator.
+std::string expand(std::string text, const TempHome& home) {
+    for (auto& c : text)
+        if (c == '|') c = kSep;
+    const std::string marker = "{home}";
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker))
+        text.replace(at, marker.size(), home.text());
+    return text;
+}
+
+struct GuardCase {
+    const char* input;
+    const char* expected;  // the resolved path, or the error text when `fails`
+    bool fails;
+};
+
+const std::string kOutside = "path is outside the accessible area ({home}): ";
+const std::string kBlocked = "access to credential and key material is blocked on this machine: ";
+
+void check(const GuardCase& c, const TempHome& home) {
+    SCOPED_TRACE(std::string("input: ") + c.input);
+    const auto result = resolve_guarded_path(c.input);
+    if (c.fails) {
+        ASSERT_FALSE(result.ok()) << display_path(*result);
+        EXPECT_EQ(result.error(), expand(c.expected, home));
+    } else {
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_EQ(display_path(*result), expand(c.expected, home));
+    }
+}
+
+class PathGuardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home.make_dir("Docs/Notes");
+        home.write("Docs/a.txt", "a");
+    }
+    TempHome home;
+};
+
+TEST_F(PathGuardTest, ResolvesHomeFormsRelativeAndMissingTails) {
+    const std::vector<GuardCase> cases = {
+        {" ~ ", "{home}", false},
+        {"~/", "{home}", false},
+        {"~\\", "{home}", false},
+        {"\t~/Docs\u00A0\u3000", "{home}|Docs", false},
+        {"Docs", "{home}|Docs", false},
+        {"Docs/Notes/", "{home}|Docs|Notes", false},
+        {"./Docs/./a.txt", "{home}|Docs|a.txt", false},
+        {"Docs/x/y/z", "{home}|Docs|x|y|z", false},
+        {"~backup", "{home}|~backup", false},
+        {"Docs/Notes/..", "{home}|Docs", false},
+        {"Docs/a.txt/child", "{home}|Docs|a.txt|child", false},
+        {"missing/sub/..", "cannot resolve path: {home}|missing/sub/..", true},
+        {"", "path is required", true},
+        {" \t\r\n\u2028", "path is required", true},
+    };
+    for (const auto& c : cases) check(c, home);
+}
+
+TEST_F(PathGuardTest, DotDotAfterAMissingName) {
+#ifdef _WIN32
+    // The text rule takes ".." away before the disk is asked.
+    check({"missing/..", "{home}", false}, home);
+#else
+    // realpath needs every component before ".." to exist.
+    check({"missing/..", "cannot resolve path: {home}|missing/..", true}, home);
+#endif
+}
+
+TEST_F(PathGuardTest, RefusesPathsOutsideTheHome) {
+    const fs::path sibling = fs::path(home.path().native() + path_from_utf8("x").native());
+    fs::create_directories(sibling);
+    const std::string sibling_text = display_path(sibling);
+    const std::string parent_text = display_path(home.path().parent_path());
+#ifdef _WIN32
+    const std::string other_root = "Z:\\";  // Wine's view of "/"
+    const std::string other_root_resolved = "Z:\\";
+#else
+    const std::string other_root = "/";
+    const std::string other_root_resolved = "/";
+#endif
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"..", kOutside + parent_text},
+        {"../", kOutside + parent_text},
+        {"Docs/../../", kOutside + parent_text},
+        {sibling_text, kOutside + sibling_text},
+        {sibling_text + "/new.txt", kOutside + sibling_text + kSep + "new.txt"},
+        {other_root, kOutside + other_root_resolved},
+    };
+    for (const auto& [input, expected] : cases) check({input.c_str(), expected.c_str(), true}, home);
+    fs::remove_all(sibling);
+}
+
+TEST_F(PathGuardTest, BlocksCredentialMaterial) {
+    home.make_dir(".ssh");
+    home.make_dir("mylibrary/keychainsold");
+    const std::vector<GuardCase> blocked = {
+        {".ssh", ".ssh", true},
+        {".ssh/id_ed25519.pub", ".ssh|id_ed25519.pub", true},
+#ifdef _WIN32
+        {".SSH/known_hosts", ".ssh|known_hosts", true},  // the stored case comes back
+#else
+        {".SSH/known_hosts", ".SSH|known_hosts", true},  // a folder of its own, blocked as well
+#endif
+        {".git-credentials", ".git-credentials", true},
+        {"credentials", "credentials", true},
+        {"Docs/Credentials/token", "Docs|Credentials|token", true},
+        {".kern", ".kern", true},
+        {"AppData/Roaming/Microsoft/Crypto/RSA", "AppData|Roaming|Microsoft|Crypto|RSA", true},
+        {"appdata/ROAMING/microsoft/CRYPTO", "appdata|ROAMING|microsoft|CRYPTO", true},
+        {"AppData/Local/Microsoft/Credentials", "AppData|Local|Microsoft|Credentials", true},
+        {".config/gcloud/creds.db", ".config|gcloud|creds.db", true},
+        {"mylibrary/keychainsold/f", "mylibrary|keychainsold|f", true},
+        {"Library/Keychains", "Library|Keychains", true},
+        // KELVIN SIGN lower-cases to "k" only by the full Unicode mapping.
+        {".\u212Aube", ".\u212Aube", true},
+        {"x/ID_RSA", "x|ID_RSA", true},
+    };
+    for (const auto& c : blocked) {
+        const std::string expected = kBlocked + "{home}|" + c.expected;
+        check({c.input, expected.c_str(), true}, home);
+    }
+    const std::vector<GuardCase> allowed = {
+        {"my.ssh", "{home}|my.ssh", false},
+        {".sshx", "{home}|.sshx", false},
+        {"credentials.txt", "{home}|credentials.txt", false},
+        {"keychain", "{home}|keychain", false},
+        {"Docs/\u0130d_rsa", "{home}|Docs|\u0130d_rsa", false},  // lower-cases to "i\u0307d_rsa"
+    };
+    for (const auto& c : allowed) check(c, home);
+}
+
+TEST_F(PathGuardTest, WithoutAHomeDirectory) {
+    const std::string existing = home.text();
+    for (const char* value : {"", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(value ? "empty" : "unset");
+        TempHome::set(value ? std::optional<std::string>(value) : std::nullopt);
+        const std::vector<std::pair<std::string, std::string>> cases = {
+            {"~", "cannot resolve the home directory"},
+            {"~/Docs", "cannot resolve the home directory"},
+            {"Docs", "no working directory to resolve a relative path against"},
+            {existing, "no accessible directory is configured on this machine"},
+        };
+        for (const auto& [input, expected] : cases) check({input.c_str(), expected.c_str(), true}, home);
+    }
+}
+
+TEST_F(PathGuardTest, ReadsTheHomeVariableAtEveryCall) {
+    ASSERT_TRUE(resolve_guarded_path("Docs").ok());
+    TempHome other;  // points the variable elsewhere
+    const auto moved = resolve_guarded_path("Docs");
+    ASSERT_TRUE(moved.ok());
+    EXPECT_EQ(display_path(*moved), other.text_at("Docs"));
+}
+
+TEST_F(PathGuardTest, LinksAreResolvedBeforeTheAreaCheck) {
+    TempHome outside;  // a second folder; the variable now names it, so restore ours
+    TempHome::set(home.text());
+    outside.make_dir("secret");
+    if (!testing::try_make_dir_link(outside.at("secret"), home.at("out")))
+        GTEST_SKIP() << "this system refuses to create symbolic links (Wine cannot create symbolic links or "
+                        "junctions, so the link cases run on linux only)";
+    ASSERT_TRUE(testing::try_make_dir_link(home.at("Docs"), home.at("in")));
+    ASSERT_TRUE(testing::try_make_file_link(outside.at("gone"), home.at("dangling")));
+    const std::string target = outside.text_at("secret");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"out", kOutside + target},
+        {"out/new.txt", kOutside + target + kSep + "new.txt"},
+        // A dangling link is never a name that is merely missing.
+        {"dangling", "cannot resolve path: {home}|dangling"},
+        {"dangling/x", "cannot resolve path: {home}|dangling/x"},
+    };
+    for (const auto& [input, expected] : cases) check({input.c_str(), expected.c_str(), true}, home);
+    check({"in/Notes", "{home}|Docs|Notes", false}, home);
+}
+
+#ifdef _WIN32
+TEST_F(PathGuardTest, RestoresStoredCaseAndKeepsTheMissingTailAsTyped) {
+    check({"DOCS\\nOTES\\New\\File.TXT", "{home}|Docs|Notes|New|File.TXT", false}, home);
+}
+
+TEST_F(PathGuardTest, DriveLetterMatchesInEitherCase) {
+    std::string lowered = home.text();
+    lowered[0] = static_cast<char>(lowered[0] - 'A' + 'a');
+    TempHome::set(lowered);
+    const auto result = resolve_guarded_path("~\\Docs");
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(display_path(*result), home.text_at("Docs"));
+}
+
+TEST_F(PathGuardTest, DriveRelativeAndRootedForms) {
+    // "\Docs" keeps the home's drive and replaces the rest: outside.
+    const std::string drive = home.text().substr(0, 2);
+    const auto rooted = resolve_guarded_path("\\");
+    ASSERT_FALSE(rooted.ok());
+    EXPECT_EQ(rooted.error(), expand(kOutside, home) + drive + "\\");
+    // Network shares cannot be shown under Wine; the "\\?\UNC\" form is
+    // covered by the component rule: "UNC" never equals a drive.
+}
+#else
+TEST_F(PathGuardTest, NamesAreCaseSensitiveAndBackslashIsOrdinary) {
+    check({"DOCS/x", "{home}|DOCS|x", false}, home);
+    check({"Docs\\..\\..", "{home}|Docs\\..\\..", false}, home);
+}
+#endif
+
+}  // namespace
+}  // namespace quenro

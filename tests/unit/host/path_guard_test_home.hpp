@@ -1,0 +1,119 @@
+#pragma once
+// A fresh home directory per test: a temporary folder that the home variable
+// (HOME, USERPROFILE on windows) points at for the test's duration. The
+// variable's previous value is restored afterwards.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "common/display_path.hpp"
+#include "platform/path_resolution.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstdlib>
+#endif
+
+namespace quenro::testing {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+inline constexpr const char* kHomeVariable = "USERPROFILE";
+inline std::optional<std::wstring> get_home_variable() {
+    wchar_t buffer[32768];
+    SetLastError(ERROR_SUCCESS);
+    const DWORD n = GetEnvironmentVariableW(L"USERPROFILE", buffer, 32768);
+    if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    return std::wstring(buffer, n);
+}
+inline void set_home_variable(const std::optional<std::wstring>& value) {
+    SetEnvironmentVariableW(L"USERPROFILE", value ? value->c_str() : nullptr);
+}
+inline std::optional<std::wstring> home_value(const fs::path& p) { return p.native(); }
+#else
+inline constexpr const char* kHomeVariable = "HOME";
+inline std::optional<std::string> get_home_variable() {
+    const char* value = std::getenv("HOME");
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+inline void set_home_variable(const std::optional<std::string>& value) {
+    if (value)
+        ::setenv("HOME", value->c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+inline std::optional<std::string> home_value(const fs::path& p) { return p.native(); }
+#endif
+
+class TempHome {
+public:
+    TempHome() : saved_(get_home_variable()) {
+        std::random_device random;
+        const fs::path base = fs::temp_directory_path() / ("quenro-home-" + std::to_string(random()));
+        fs::create_directories(base);
+        // The canonical spelling, so that resolved paths start with it.
+        root_ = platform::canonical_path(base).value_or(base);
+        set_home_variable(home_value(root_));
+    }
+    ~TempHome() {
+        set_home_variable(saved_);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    const fs::path& path() const { return root_; }
+    std::string text() const { return display_path(root_); }
+    // `relative` uses "/" and is joined onto the home directory.
+    fs::path at(const std::string& relative) const { return (root_ / path_from_utf8(relative)).make_preferred(); }
+    std::string text_at(const std::string& relative) const { return display_path(at(relative)); }
+
+    fs::path make_dir(const std::string& relative) const {
+        const fs::path p = at(relative);
+        fs::create_directories(p);
+        return p;
+    }
+    fs::path write(const std::string& relative, const std::string& bytes) const {
+        const fs::path p = at(relative);
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+
+    // Points the home variable at something else for the rest of the test.
+    static void set(const std::optional<std::string>& value) {
+        if (value)
+            set_home_variable(home_value(path_from_utf8(*value)));
+        else
+            set_home_variable(std::nullopt);
+    }
+
+private:
+    decltype(get_home_variable()) saved_;
+    fs::path root_;
+};
+
+// A symbolic link to a folder; false (and nothing made) where the system
+// refuses, as Wine and unprivileged windows accounts may.
+inline bool try_make_dir_link(const fs::path& target, const fs::path& link) {
+    std::error_code error;
+    fs::create_directory_symlink(target, link, error);
+    return !error && fs::is_symlink(link);
+}
+
+inline bool try_make_file_link(const fs::path& target, const fs::path& link) {
+    std::error_code error;
+    fs::create_symlink(target, link, error);
+    return !error && fs::is_symlink(link);
+}
+
+}  // namespace quenro::testing
