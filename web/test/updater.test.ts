@@ -1,0 +1,42 @@
+import { describe, expect, it, vi } from "vitest";
+import { checkForAppUpdate, updateQuestion } from "../src/native/updater";
+import { installFakeShell } from "./fakeShell";
+
+const update = { rid: 42, version: "1.7.0", currentVersion: "1.6.0", date: "2026-07-18", body: "Faster sync." };
+
+describe("checkForAppUpdate", () => {
+  it("asks with the version and notes, and with two empty lines without notes", () => {
+    expect(updateQuestion(update)).toBe("A new version (1.7.0) is available.\n\nFaster sync.\n\nDownload and install now?");
+    expect(updateQuestion({ version: "2.0.0" })).toBe("A new version (2.0.0) is available.\n\n\n\nDownload and install now?");
+  });
+
+  it("does nothing when there is no update", async () => {
+    const calls = installFakeShell({ "plugin:updater|check": () => null });
+    const confirm = vi.spyOn(window, "confirm");
+    await checkForAppUpdate();
+    expect(confirm).not.toHaveBeenCalled();
+    expect(calls.map((c) => c.name)).toEqual(["plugin:updater|check"]);
+  });
+
+  it("installs only what the user accepts, with a progress channel", async () => {
+    const handlers = { "plugin:updater|check": () => update, "plugin:updater|download_and_install": () => null };
+    let calls = installFakeShell(handlers);
+    vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValueOnce(true);
+    await checkForAppUpdate();
+    expect(calls.map((c) => c.name)).toEqual(["plugin:updater|check"]);
+
+    calls = installFakeShell(handlers);
+    await checkForAppUpdate();
+    expect(calls[1]).toEqual({ name: "plugin:updater|download_and_install", args: { rid: 42, onEvent: { __channel__: 1 } } });
+  });
+
+  it("logs failures, outside the shell too, and never throws", async () => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    await checkForAppUpdate();
+    installFakeShell({ "plugin:updater|check": () => update, "plugin:updater|download_and_install": () => Promise.reject("bad signature") });
+    vi.spyOn(window, "confirm").mockReturnValue(true);
+    await checkForAppUpdate();
+    expect(log.mock.calls.map((c) => c[0])).toEqual(["[updater]", "[updater]"]);
+    expect(log.mock.calls[1][1]).toBe("bad signature");
+  });
+});
