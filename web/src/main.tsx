@@ -1,9 +1,10 @@
-import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { ErrorBoundary } from "./start/ErrorBoundary";
+import { StartModeSwitch } from "./start/StartModeSwitch";
 import "./index.css";
 
 createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <div />
-  </StrictMode>,
+  <ErrorBoundary>
+    <StartModeSwitch />
+  </ErrorBoundary>,
 );

@@ -1,0 +1,205 @@
+// What every browser test needs: the stand-in service on a free port, the
+// built front end served from loopback the way the shell serves it, and a
+// Chromium from the system. Everything is torn down on every path.
+import { spawn, type ChildProcess } from "node:child_process";
+import { existsSync, readFileSync, statSync } from "node:fs";
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import { extname, join, normalize, resolve } from "node:path";
+import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+
+const webRoot = resolve(import.meta.dirname, "..");
+const distDir = join(webRoot, "dist");
+const serviceDir = resolve(webRoot, "..", "service");
+
+export const SEED_EMAIL = "ada@example.com";
+export const SEED_PASSWORD = "difference-engine";
+
+const START_TIMEOUT_MS = 20_000;
+
+export class StandInService {
+  private constructor(
+    private child: ChildProcess,
+    readonly url: string,
+  ) {}
+
+  static async start(): Promise<StandInService> {
+    // Its own process group, so stopping it also ends npm's children.
+    const child = spawn("npm", ["--prefix", serviceDir, "start", "--silent", "--", "--port", "0", "--test"], {
+      detached: true,
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    let stderr = "";
+    child.stderr!.on("data", (chunk) => (stderr += chunk));
+    try {
+      const url = await new Promise<string>((resolveUrl, reject) => {
+        let stdout = "";
+        const timer = setTimeout(() => reject(new Error("stand-in service did not start in time")), START_TIMEOUT_MS);
+        child.stdout!.on("data", (chunk) => {
+          stdout += chunk;
+          const match = /stand-in service listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(stdout);
+          if (match) {
+            clearTimeout(timer);
+            resolveUrl(match[1]);
+          }
+        });
+        child.once("exit", (code) => {
+          clearTimeout(timer);
+          reject(new Error(`stand-in service exited with ${code}: ${stderr.trim()}`));
+        });
+      });
+      return new StandInService(child, url);
+    } catch (error) {
+      killGroup(child);
+      throw error;
+    }
+  }
+
+  async control(method: string, path: string, body?: unknown): Promise<unknown> {
+    const response = await fetch(this.url + path, {
+      method,
+      headers: body === undefined ? {} : { "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${await response.text()}`);
+    return response.json();
+  }
+
+  reset(): Promise<unknown> {
+    return this.control("POST", "/__test/reset");
+  }
+
+  async stop(): Promise<void> {
+    if (this.child.exitCode !== null) return;
+    const exited = new Promise((r) => this.child.once("exit", r));
+    killGroup(this.child);
+    await Promise.race([exited, new Promise((r) => setTimeout(r, 5_000))]);
+  }
+}
+
+function killGroup(child: ChildProcess): void {
+  try {
+    if (child.pid !== undefined) process.kill(-child.pid, "SIGTERM");
+  } catch {
+    // Already gone.
+  }
+}
+
+const TYPES: Record<string, string> = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".png": "image/png",
+  ".ico": "image/x-icon",
+  ".json": "application/json",
+};
+
+// Serves web/dist with the shell's fallbacks: the path, then ".html", then
+// "/index.html" below it, then the page itself.
+export class AppServer {
+  private constructor(
+    private server: Server,
+    readonly url: string,
+  ) {}
+
+  static async start(): Promise<AppServer> {
+    if (!existsSync(join(distDir, "index.html"))) throw new Error("no build in web/dist: run npm --prefix web run build");
+    const server = createServer((req, res) => {
+      const path = decodeURIComponent(new URL(req.url!, "http://x").pathname);
+      const file = [path, `${path}.html`, `${path.replace(/\/$/, "")}/index.html`, "/index.html"]
+        .map((candidate) => normalize(join(distDir, candidate)))
+        .find((candidate) => candidate.startsWith(distDir) && existsSync(candidate) && statSync(candidate).isFile())!;
+      res.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" });
+      res.end(readFileSync(file));
+    });
+    await new Promise<void>((r) => server.listen(0, "127.0.0.1", r));
+    return new AppServer(server, `http://127.0.0.1:${(server.address() as AddressInfo).port}`);
+  }
+
+  async stop(): Promise<void> {
+    this.server.closeAllConnections();
+    await new Promise((r) => this.server.close(r));
+  }
+}
+
+export async function launchBrowser(): Promise<Browser> {
+  // Playwright gives the browser a fresh profile folder of its own and
+  // removes it on close.
+  return chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    timeout: START_TIMEOUT_MS,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+}
+
+export interface Stage {
+  service: StandInService;
+  app: AppServer;
+  browser: Browser;
+}
+
+export async function startStage(): Promise<Stage> {
+  const parts: { stop(): Promise<unknown> }[] = [];
+  try {
+    const service = await StandInService.start();
+    parts.push(service);
+    const app = await AppServer.start();
+    parts.push(app);
+    const browser = await launchBrowser();
+    return { service, app, browser };
+  } catch (error) {
+    await Promise.allSettled(parts.map((p) => p.stop()));
+    throw error;
+  }
+}
+
+export async function stopStage(stage: Stage | undefined): Promise<void> {
+  if (!stage) return;
+  await Promise.allSettled([stage.browser.close(), stage.app.stop(), stage.service.stop()]);
+}
+
+// A fresh browser profile state per test, pointed at the stand-in service
+// unless the test changes the address itself.
+export async function freshPage(stage: Stage): Promise<{ context: BrowserContext; page: Page }> {
+  const context = await stage.browser.newContext({ viewport: { width: 1100, height: 760 } });
+  await context.addInitScript((serviceUrl) => {
+    if (localStorage.getItem("quenro.server") === null) localStorage.setItem("quenro.server", serviceUrl);
+  }, stage.service.url);
+  const page = await context.newPage();
+  page.setDefaultTimeout(10_000);
+  return { context, page };
+}
+
+export function stored(page: Page, key: string): Promise<string | null> {
+  return page.evaluate((k) => localStorage.getItem(k), key);
+}
+
+// Signs the seeded user in through the service and hands the page its token,
+// for tests about what comes after the sign-in page.
+export async function signedInPage(stage: Stage): Promise<{ context: BrowserContext; page: Page }> {
+  const answer = (await (
+    await fetch(`${stage.service.url}/auth/login`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ email: SEED_EMAIL, password: SEED_PASSWORD }),
+    })
+  ).json()) as { token: string };
+  const opened = await freshPage(stage);
+  await opened.context.addInitScript((token) => {
+    if (sessionStorage.getItem("test.tokenPlanted") === null) {
+      sessionStorage.setItem("test.tokenPlanted", "1");
+      localStorage.setItem("quenro.token", token);
+    }
+  }, answer.token);
+  return opened;
+}

@@ -1,0 +1,13 @@
+import { defineConfig } from "vitest/config";
+
+// Browser flows against the stand-in service: one file at a time, each with
+// its own service, page server and browser.
+export default defineConfig({
+  test: {
+    environment: "node",
+    include: ["e2e/**/*.e2e.ts"],
+    fileParallelism: false,
+    testTimeout: 30_000,
+    hookTimeout: 60_000,
+  },
+});
