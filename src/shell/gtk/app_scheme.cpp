@@ -38,6 +38,10 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+    // The page's fetch() sees only the headers given here, not the type above.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
     // No Content-Security-Policy header: the app sets no policy.
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);

@@ -1,0 +1,120 @@
+// Starts the real program for a test: a private X server, WebKitWebDriver on
+// a free port, a WebDriver session whose browser is build/linux/quenro, and,
+// when asked, the stand-in service. `close()` tears all of it down; call it
+// from an `after` hook so it runs on every path.
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+import webdriver from "selenium-webdriver";
+import http from "selenium-webdriver/http/index.js";
+
+import { freePort, startProcess, stopProcess, waitForLine, waitUntil } from "./processes.js";
+import { startXvfb } from "./xvfb.js";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoRoot = path.resolve(here, "../../..");
+export const quenroBinary = process.env.QUENRO_BINARY ?? path.join(repoRoot, "build/linux/quenro");
+const driverBinary = "/usr/bin/WebKitWebDriver";
+
+export const APP_INDEX = "quenro://app/index.html";
+
+// Starts the stand-in service on a free port with its test surface.
+export async function startService() {
+  const child = startProcess("npm", ["--prefix", path.join(repoRoot, "service"), "start", "--", "--port", "0", "--test"]);
+  const match = await waitForLine(child, /listening on (http:\/\/127\.0\.0\.1:\d+)/, 60000, "stand-in service");
+  return { url: match[1], stop: () => stopProcess(child) };
+}
+
+// options:
+//   service: true    also start the stand-in service (app.service.url)
+//   env: {...}       extra environment for the program
+// The program gets a fresh temporary HOME and XDG_DATA_HOME (app.home).
+export async function launchApp(options = {}) {
+  const app = { cleanups: [] };
+  app.close = async () => {
+    for (const cleanup of app.cleanups.reverse()) {
+      try {
+        await cleanup();
+      } catch {
+        // keep tearing down the rest
+      }
+    }
+    app.cleanups = [];
+  };
+  try {
+    if (!fs.existsSync(quenroBinary)) throw new Error(`${quenroBinary} is missing: build the linux build first`);
+    app.home = fs.mkdtempSync(path.join(os.tmpdir(), "quenro-e2e-home-"));
+    app.cleanups.push(() => fs.rmSync(app.home, { recursive: true, force: true }));
+
+    const xvfb = await startXvfb();
+    app.cleanups.push(xvfb.stop);
+    app.display = xvfb.display;
+
+    if (options.service) {
+      app.service = await startService();
+      app.cleanups.push(app.service.stop);
+    }
+
+    const port = await freePort();
+    // The driver starts the program with its own environment, so everything
+    // the program should see goes to the driver.
+    const env = {
+      ...process.env,
+      DISPLAY: xvfb.display,
+      HOME: app.home,
+      XDG_DATA_HOME: path.join(app.home, ".local/share"),
+      XDG_CONFIG_HOME: path.join(app.home, ".config"),
+      XDG_CACHE_HOME: path.join(app.home, ".cache"),
+      ...(options.env ?? {}),
+    };
+    const driverProcess = startProcess(driverBinary, [`--port=${port}`, "--host=127.0.0.1"], { env });
+    app.cleanups.push(() => stopProcess(driverProcess));
+    const driverUrl = `http://127.0.0.1:${port}`;
+    await waitUntil(async () => (await fetch(`${driverUrl}/status`)).ok, 15000, "WebKitWebDriver");
+
+    const capabilities = new webdriver.Capabilities({
+      "webkitgtk:browserOptions": { binary: quenroBinary, args: ["--automation"] },
+    });
+    const executor = new http.Executor(new http.HttpClient(driverUrl));
+    app.driver = await webdriver.WebDriver.createSession(executor, capabilities);
+    app.cleanups.push(() => withTimeout(app.driver.quit(), 10000));
+    await app.driver.manage().setTimeouts({ script: 30000, pageLoad: 30000 });
+    await waitForAppPage(app.driver);
+
+    app.invoke = (name, args) => invoke(app.driver, name, args);
+    app.run = (script, ...args) => app.driver.executeScript(script, ...args);
+    return app;
+  } catch (error) {
+    await app.close();
+    throw error;
+  }
+}
+
+// Waits until the window shows an app page whose document has loaded.
+export async function waitForAppPage(driver, url = APP_INDEX) {
+  await waitUntil(
+    async () =>
+      (await driver.getCurrentUrl()).startsWith("quenro://app/") &&
+      (await driver.executeScript("return document.readyState")) === "complete",
+    30000,
+    `the app page ${url}`,
+  );
+}
+
+// Calls the page's command interface: {ok: true, value} or {ok: false, value}.
+export function invoke(driver, name, args) {
+  return driver.executeAsyncScript(
+    `const [name, args, done] = arguments;
+     const shell = window.__QUENRO_SHELL__;
+     if (!shell) { done({ ok: false, value: "no command interface on this page" }); return; }
+     shell.invoke(name, args).then((value) => done({ ok: true, value }), (value) => done({ ok: false, value }));`,
+    name,
+    args,
+  );
+}
+
+function withTimeout(promise, ms) {
+  return Promise.race([promise, new Promise((resolve) => setTimeout(resolve, ms))]);
+}

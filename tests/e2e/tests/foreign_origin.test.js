@@ -1,0 +1,83 @@
+// Pages of another origin, framed in the app or shown in the window itself,
+// never get the command interface nor reach a command or a plug-in.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+
+import { APP_INDEX, launchApp, waitForAppPage } from "../lib/harness.js";
+import { servePages } from "../lib/pages.js";
+
+// Every way a foreign page might try to call in; each call would write a file
+// into the program's home if it got through.
+const attackScript = (target) => `
+  const call = (id, name, args) => id + "\\n" + JSON.stringify({ name, args });
+  const write = { input: { path: ${JSON.stringify(target)}, content: "reached" } };
+  const probe = { answers: 0 };
+  const doc = document;
+  doc.addEventListener("quenro-shell:answer", () => { probe.answers++; });
+  probe.shell = typeof window.__QUENRO_SHELL__;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  probe.handler = typeof (handlers && handlers.quenroShell);
+  try { handlers.quenroShell.postMessage(call(1, "host_write_file", write)); probe.posted = "sent"; }
+  catch (error) { probe.posted = "failed"; }
+  try { probe.topShell = typeof window.top.__QUENRO_SHELL__; } catch (error) { probe.topShell = "blocked"; }
+  try {
+    window.top.document.dispatchEvent(new CustomEvent("quenro-shell:invoke", { detail: call(2, "host_write_file", write) }));
+    probe.topDispatch = "sent";
+  } catch (error) { probe.topDispatch = "blocked"; }
+  doc.dispatchEvent(new CustomEvent("quenro-shell:invoke", { detail: call(3, "host_write_file", write) }));
+  doc.dispatchEvent(new CustomEvent("quenro-shell:invoke", { detail: call(4, "plugin:app|version", {}) }));
+  setTimeout(() => {
+    window.__probe = probe;
+    if (window.parent !== window) window.parent.postMessage(JSON.stringify(probe), "*");
+  }, 1500);`;
+
+const refused = { shell: "undefined", handler: "undefined", posted: "failed", answers: 0 };
+
+describe("pages of another origin", () => {
+  let app;
+  let pages;
+  let target;
+  before(async () => {
+    app = await launchApp();
+    target = path.join(app.home, "reached.txt");
+    const page = (script) => `<!doctype html><html><body><script>${script}</script></body></html>`;
+    pages = await servePages({ "/frame.html": page(attackScript(target)), "/top.html": page(attackScript(target)) });
+  });
+  after(async () => {
+    await app?.close();
+    await pages?.close();
+  });
+
+  it("framed in the app page: no interface, no handler, no way into the top document", async () => {
+    const probe = await app.driver.executeAsyncScript(
+      `const [src, done] = arguments;
+       window.addEventListener("message", (event) => done(JSON.parse(event.data)));
+       const frame = document.createElement("iframe");
+       frame.src = src;
+       document.body.appendChild(frame);`,
+      `${pages.origin}/frame.html`,
+    );
+    assert.deepEqual(probe, { ...refused, topShell: "blocked", topDispatch: "blocked" });
+    assert.equal(fs.existsSync(target), false, "a call from the frame reached the command table");
+    // The app page's own interface still answers.
+    assert.deepEqual(await app.invoke("plugin:app|version", {}), { ok: true, value: "1.6.0" });
+  });
+
+  it("shown in the window itself: no interface and no answer to any call", async () => {
+    await app.driver.get(`${pages.origin}/top.html`);
+    let probe;
+    const deadline = Date.now() + 10000;
+    while (!probe && Date.now() < deadline) {
+      probe = await app.run("return window.__probe || null");
+      if (!probe) await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+    assert.deepEqual(probe, { ...refused, topShell: "undefined", topDispatch: "sent" });
+    assert.equal(fs.existsSync(target), false, "a call from the foreign page reached the command table");
+
+    await app.driver.get(APP_INDEX);
+    await waitForAppPage(app.driver);
+    assert.deepEqual(await app.invoke("plugin:app|version", {}), { ok: true, value: "1.6.0" });
+  });
+});
