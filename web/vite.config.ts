@@ -4,7 +4,10 @@ import tailwindcss from "@tailwindcss/vite";
 
 // The built-in service address is fixed when the front end is built; the
 // native build passes the same value it compiles into the program.
-const serviceUrl = process.env.QUENRO_SERVICE_URL || "http://127.0.0.1:8787";
+const serviceUrl = (process.env.QUENRO_SERVICE_URL || "http://127.0.0.1:8787").replace(/\/+$/, "");
+if (!/^https?:\/\/[^/]/.test(serviceUrl)) {
+  throw new Error(`QUENRO_SERVICE_URL must be an http or https address, not "${serviceUrl}"`);
+}
 
 export default defineConfig({
   plugins: [react(), tailwindcss()],

@@ -147,4 +147,33 @@ describe("app shell", () => {
     await logged;
     expect(await page.getByRole("menu").count()).toBe(0);
   });
+
+  it("shows a failed world list in the scene list and keeps the picker off", async () => {
+    await stage.service.control("POST", "/__test/fail", { method: "GET", path: "/api/worlds", status: 503, body: "worlds are resting" });
+    await openApp("/");
+    await expect.poll(() => page.locator(".scene-list .error").textContent()).toBe("worlds are resting");
+    expect(await page.getByTitle("Switch world").isDisabled()).toBe(true);
+  });
+
+  it("brings an archived scene back when the service refuses", async () => {
+    await openApp("/");
+    await page.waitForURL(/\/northwind-labs\/[\w-]+$/);
+    const [, second] = await rowNames();
+    const sceneId = await page.evaluate(
+      async ([server, name]) => {
+        const token = localStorage.getItem("quenro.token");
+        const headers = { Authorization: `Bearer ${token}` };
+        const worlds = await (await fetch(`${server}/api/worlds`, { headers })).json();
+        const scenes = await (await fetch(`${server}/api/scenes/${worlds[0].id}/children`, { headers })).json();
+        return scenes.find((s: { name: string }) => s.name === name).id as string;
+      },
+      [stage.service.url, second] as const,
+    );
+    await stage.service.control("POST", "/__test/fail", { method: "PUT", path: `/api/scenes/${sceneId}`, status: 500 });
+    await page.locator("button.scene-row", { hasText: second }).click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Archive" }).click();
+    await page.getByText("Couldn't archive scene").waitFor();
+    await expect.poll(rowNames).toContain(second);
+  });
 });
+

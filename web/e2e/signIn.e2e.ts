@@ -120,4 +120,24 @@ describe("sign-in page", () => {
     await page.getByRole("heading", { name: "Sign in." }).waitFor();
     expect(await hasToken()).toBe(false);
   });
+
+  it("after a confirmed sign-in in a plain browser, reports both follow-up steps on the console only", async () => {
+    const lines: string[] = [];
+    page.on("console", (m) => lines.push(m.text()));
+    await signInWithEmail(SEED_EMAIL, SEED_PASSWORD);
+    await page.getByTitle("Ada Lovelace").waitFor();
+    await expect.poll(() => lines.filter((l) => l.startsWith("[updater]")).length).toBe(1);
+    await expect.poll(() => lines.filter((l) => l.startsWith("[mac control]")).length).toBe(1);
+  });
+
+  it("falls back to the built-in address when the server field is emptied", async () => {
+    await page.goto(stage.app.url + "/");
+    await page.getByLabel("Server URL").fill("");
+    await page.getByLabel("Email").focus();
+    expect(await stored(page, "quenro.server")).toBe("");
+    await page.reload();
+    await page.getByRole("button", { name: "Self-hosted? Change server" }).waitFor();
+    expect(await page.getByLabel("Server URL").count()).toBe(0);
+  });
 });
+

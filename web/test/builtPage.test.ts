@@ -78,4 +78,16 @@ describe("built page", () => {
       expect(s.textContent).toBe("");
     }
   });
+
+  it("loads the update check as its own chunk that imports the application script", () => {
+    const assets = readdirSync(join(outDir, "assets"));
+    const script = assets.find((f) => /^index-[\w-]{8}\.js$/.test(f))!;
+    const updater = assets.filter((f) => /^updater-[\w-]{8}\.js$/.test(f));
+    expect(updater).toHaveLength(1);
+    const chunk = readFileSync(join(outDir, "assets", updater[0]), "utf8");
+    expect(chunk).toContain(`from"./${script}"`);
+    expect(chunk).toMatch(/export\s*\{[^}]*checkForAppUpdate/);
+    expect(readFileSync(join(outDir, "assets", script), "utf8")).toContain(`./${updater[0]}`);
+    expect(assets.some((f) => /^quenro-flame-[\w-]{8}\.png$/.test(f))).toBe(true);
+  });
 });
