@@ -1,0 +1,114 @@
+#include "control/bridge/bridge_routes.hpp"
+
+#include <array>
+
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+
+#include "control/bridge/blocking_task.hpp"
+#include "control/bridge/operations.hpp"
+#include "control/bridge/records_body.hpp"
+#include "control/bridge/records_json.hpp"
+
+namespace quenro {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+// Turns an operation's outcome into the answer: the result as JSON, the
+// operation's error as text, or the failure of its task.
+template <class Value, class WriteBody>
+BridgeResponse operation_response(Result<Result<Value>> outcome, WriteBody write_body) {
+    if (!outcome) return text_response(http::status::internal_server_error, outcome.error());
+    if (!*outcome) return text_response(http::status::bad_request, outcome->error());
+    beast::flat_buffer body;
+    if (auto written = write_body(outcome->value(), body); !written)
+        return text_response(http::status::internal_server_error, written.error());
+    return json_response(beast::buffers_to_string(body.data()));
+}
+
+// A body route: the body read as the record (400 when it is not JSON, 422
+// when it is not the record, and the operation never runs), then the
+// operation on the blocking pool.
+template <class Read, class Operation, class WriteBody>
+asio::awaitable<BridgeResponse> run_record_route(std::string body, Read read, Operation operation,
+                                                 WriteBody write_body) {
+    JsonTextFault fault = JsonTextFault::syntax;
+    auto record = read(body, &fault);
+    if (!record) {
+        if (fault == JsonTextFault::syntax)
+            co_return text_response(http::status::bad_request,
+                                    "Failed to parse the request body as JSON: " + record.error());
+        co_return text_response(http::status::unprocessable_entity,
+                                "Failed to deserialize the JSON body into the target type: " + record.error());
+    }
+    // Named, not a temporary inside the co_await: see the note in bridge_server.cpp.
+    auto run = [operation, input = std::move(*record)]() mutable { return operation(std::move(input)); };
+    auto outcome = co_await run_on_blocking_pool(std::move(run));
+    co_return operation_response(std::move(outcome), write_body);
+}
+
+auto write_action_result = [](const ActionResult& result, beast::flat_buffer& body) {
+    return action_result_to_body(result, body);
+};
+
+asio::awaitable<BridgeResponse> handle_health(std::string) {
+    co_return json_response(R"({"ok":true,"service":"quenro-control"})");
+}
+
+asio::awaitable<BridgeResponse> handle_list_apps(std::string) {
+    auto outcome = co_await run_on_blocking_pool([] { return list_apps(); });
+    co_return operation_response(std::move(outcome), [](const std::vector<AppInfo>& apps, beast::flat_buffer& body) {
+        return app_list_to_body(apps, body);
+    });
+}
+
+asio::awaitable<BridgeResponse> handle_get_app_state(std::string body) {
+    return run_record_route(
+        std::move(body), get_app_state_input_from_json, get_app_state,
+        [](const AppStateObservation& observation, beast::flat_buffer& out) {
+            return app_state_observation_to_body(observation, out);
+        });
+}
+
+asio::awaitable<BridgeResponse> handle_perform_action(std::string body) {
+    return run_record_route(std::move(body), perform_action_input_from_json, perform_action, write_action_result);
+}
+
+asio::awaitable<BridgeResponse> handle_set_value(std::string body) {
+    return run_record_route(std::move(body), set_value_input_from_json, set_value, write_action_result);
+}
+
+asio::awaitable<BridgeResponse> handle_type_text(std::string body) {
+    return run_record_route(std::move(body), type_text_input_from_json, type_text, write_action_result);
+}
+
+asio::awaitable<BridgeResponse> handle_press_key(std::string body) {
+    return run_record_route(std::move(body), press_key_input_from_json, press_key, write_action_result);
+}
+
+const std::array<BridgeRoute, 7> routes = {{
+    {http::verb::get, "/health", false, handle_health},
+    {http::verb::post, "/v1/control/list_apps", false, handle_list_apps},
+    {http::verb::post, "/v1/control/get_app_state", true, handle_get_app_state},
+    {http::verb::post, "/v1/control/perform_action", true, handle_perform_action},
+    {http::verb::post, "/v1/control/set_value", true, handle_set_value},
+    {http::verb::post, "/v1/control/type_text", true, handle_type_text},
+    {http::verb::post, "/v1/control/press_key", true, handle_press_key},
+}};
+
+}  // namespace
+
+std::span<const BridgeRoute> bridge_routes() { return routes; }
+
+BridgeResponse json_response(std::string body) {
+    return BridgeResponse{http::status::ok, "application/json", std::move(body)};
+}
+
+BridgeResponse text_response(http::status status, std::string text) {
+    return BridgeResponse{status, "text/plain; charset=utf-8", std::move(text)};
+}
+
+}  // namespace quenro

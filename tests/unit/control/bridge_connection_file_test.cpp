@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <aclapi.h>
+#else
+#include <sys/stat.h>
+#endif
+
+#include "control/bridge/connection_file.hpp"
+#include "platform/private_file.hpp"
+#include "platform/this_process.hpp"
+#include "unit/control/bridge_test_support.hpp"
+
+namespace quenro {
+namespace {
+
+using testing_support::read_text_file;
+using testing_support::StderrCapture;
+using testing_support::TempDir;
+
+// Only the current user may read or write: mode 0600 on linux; on windows a
+// protected access list with one entry, for the current user.
+// Wine keeps no access lists on files (it maps them onto Unix modes only).
+bool file_access_is_observable() {
+#ifdef _WIN32
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+#else
+    return true;
+#endif
+}
+
+void expect_owner_only(const std::filesystem::path& path) {
+    if (!file_access_is_observable()) return;
+#ifdef _WIN32
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(path.wstring().c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                    nullptr, &dacl, nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(dacl, nullptr);
+    EXPECT_EQ(dacl->AceCount, 1);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    EXPECT_TRUE(control & SE_DACL_PROTECTED);
+    void* ace = nullptr;
+    ASSERT_TRUE(GetAce(dacl, 0, &ace));
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    unsigned char buffer[512];
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size));
+    CloseHandle(token);
+    EXPECT_TRUE(EqualSid(reinterpret_cast<PSID>(&allowed->SidStart), reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid));
+    LocalFree(descriptor);
+#else
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+#endif
+}
+
+TEST(BridgeConnectionFileTest, TextIsTwoSpaceJsonWithoutFinalLineBreak) {
+    ConnectionInfo info{"http://127.0.0.1:47821", "a\"b\\c\x01\xC3\xA9", 42, "127.0.0.1:47821"};
+    EXPECT_EQ(connection_file_text(info),
+              "{\n"
+              "  \"url\": \"http://127.0.0.1:47821\",\n"
+              "  \"token\": \"a\\\"b\\\\c\\u0001\xC3\xA9\",\n"
+              "  \"pid\": 42,\n"
+              "  \"bound_addr\": \"127.0.0.1:47821\"\n"
+              "}");
+}
+
+TEST(BridgeConnectionFileTest, PortZeroAnnouncesTheChosenPortOwnerOnly) {
+    TempDir dir;
+    auto path = dir.path() / "nested" / "folder" / "control.connection.json";
+    const std::string token = "tok-port-zero-7788";
+    StderrCapture captured;
+    std::uint16_t port = testing_support::start_bridge(token, path);
+    ASSERT_NE(port, 0);
+    std::string text = read_text_file(path);
+    const std::string port_text = std::to_string(port);
+    std::string expected = "{\n  \"url\": \"http://127.0.0.1:" + port_text + "\",\n  \"token\": \"" + token +
+                           "\",\n  \"pid\": " + std::to_string(platform::this_process_id()) +
+                           ",\n  \"bound_addr\": \"127.0.0.1:" + port_text + "\"\n}";
+    EXPECT_TRUE(text == expected) << "the connection file differs from its form";
+    expect_owner_only(path);
+
+    std::string lines = captured.wait_for("[control bridge] listening on");
+    EXPECT_NE(lines.find("[control bridge] wrote "), std::string::npos);
+    EXPECT_NE(lines.find("[control bridge] listening on http://127.0.0.1:" + port_text + "\n"), std::string::npos);
+    EXPECT_EQ(lines.find(token), std::string::npos) << "the token reached standard error";
+    EXPECT_EQ(testing_support::exchange(port, testing_support::request_text("GET", "/health")).status, 200);
+}
+
+TEST(BridgeConnectionFileTest, SecondBridgeOnTheSamePortFailsAndLeavesTheFileIntact) {
+    TempDir dir;
+    auto path = dir.path() / "control.connection.json";
+    std::uint16_t port = testing_support::start_bridge("first-token", path);
+    ASSERT_NE(port, 0);
+    std::string first = read_text_file(path);
+
+    StderrCapture captured;
+    boost::asio::co_spawn(shell::AsyncRuntime::instance().io(), run_bridge(BridgeConfig{"second-token", path, port}),
+                          boost::asio::detached);
+    std::string lines = captured.wait_for("[control bridge] fatal: ");
+    EXPECT_NE(lines.find("[control bridge] fatal: "), std::string::npos);
+    EXPECT_EQ(lines.find("second-token"), std::string::npos);
+    EXPECT_TRUE(read_text_file(path) == first) << "the first bridge's file was changed";
+    // The first bridge still answers with its own token.
+    auto answer = testing_support::exchange(
+        port, testing_support::request_text("GET", "/nowhere", "authorization: Bearer first-token\r\n"));
+    EXPECT_EQ(answer.status, 404);
+}
+
+TEST(BridgeConnectionFileTest, UnwritableFileIsReportedAndTheApiServesAllTheSame) {
+    TempDir dir;
+    auto path = dir.path() / "control.connection.json";
+    std::filesystem::create_directories(path);  // a folder stands where the file should be
+    StderrCapture captured;
+    boost::asio::co_spawn(shell::AsyncRuntime::instance().io(), run_bridge(BridgeConfig{"tok", path, 0}),
+                          boost::asio::detached);
+    std::string lines = captured.wait_for("[control bridge] listening on");
+    EXPECT_NE(lines.find("[control bridge] could not write connection file: "), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("[control bridge] wrote"), std::string::npos);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(lines, match, std::regex(R"(listening on http://127\.0\.0\.1:(\d+))")));
+    auto port = static_cast<std::uint16_t>(std::stoi(match[1]));
+    EXPECT_EQ(testing_support::exchange(port, testing_support::request_text("GET", "/health")).status, 200);
+}
+
+TEST(BridgeConnectionFileTest, ReplacingAnOpenFileMakesItOwnerOnly) {
+    TempDir dir;
+    auto path = dir.path() / "secret.json";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "an older, longer content that must disappear entirely";
+    }
+#ifndef _WIN32
+    ::chmod(path.c_str(), 0644);
+#endif
+    ASSERT_TRUE(platform::write_private_file(path, "new"));
+    EXPECT_EQ(read_text_file(path), "new");
+    if (!file_access_is_observable())
+        GTEST_SKIP() << "Wine keeps no access lists on files, so the owner-only list cannot be observed here";
+    expect_owner_only(path);
+}
+
+TEST(BridgeConnectionFileTest, WriteFailureAnswersTheSystemText) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "folder");
+    auto written = platform::write_private_file(dir.path() / "folder", "x");
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find("(os error "), std::string::npos) << written.error();
+}
+
+}  // namespace
+}  // namespace quenro

@@ -1,0 +1,254 @@
+#pragma once
+// Shared pieces of the control tests: a private temporary folder, scoped
+// environment variables, a captured standard error, a bounded loopback HTTP
+// exchange, and a bridge started on a port the system picks.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <nlohmann/json.hpp>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+#include <fcntl.h>
+
+#include "control/bridge/bridge_server.hpp"
+#include "shell/async_runtime.hpp"
+
+namespace quenro::testing_support {
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device random;
+        path_ = std::filesystem::temp_directory_path() /
+                ("quenro-control-" + std::to_string(random()) + "-" + std::to_string(random()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline void set_env(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+    std::wstring wide_name(name.begin(), name.end());
+    if (value) {
+        int size = MultiByteToWideChar(CP_UTF8, 0, value->data(), static_cast<int>(value->size()), nullptr, 0);
+        std::wstring wide(size, L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, value->data(), static_cast<int>(value->size()), wide.data(), size);
+        SetEnvironmentVariableW(wide_name.c_str(), wide.c_str());
+    } else {
+        SetEnvironmentVariableW(wide_name.c_str(), nullptr);
+    }
+#else
+    if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name.c_str());
+#endif
+}
+
+inline std::optional<std::string> get_env(const std::string& name) {
+#ifdef _WIN32
+    std::wstring wide_name(name.begin(), name.end());
+    wchar_t buffer[32768];
+    DWORD length = GetEnvironmentVariableW(wide_name.c_str(), buffer, 32768);
+    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    std::string text(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), size, nullptr, nullptr);
+    return text;
+#else
+    const char* value = std::getenv(name.c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+#endif
+}
+
+// Sets (or unsets) a variable for one scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)), old_(get_env(name_)) {
+        set_env(name_, value);
+    }
+    ~ScopedEnv() { set_env(name_, old_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+inline std::string read_text_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Standard error sent to a file while the object lives, readable at any time,
+// so lines written by background tasks can be waited for.
+class StderrCapture {
+public:
+    StderrCapture() : file_(dir_.path() / "stderr.txt") {
+        std::fflush(stderr);
+#ifdef _WIN32
+        saved_ = _dup(2);
+        int fd = _wopen(file_.wstring().c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0600);
+        _dup2(fd, 2);
+        _close(fd);
+#else
+        saved_ = ::dup(2);
+        int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+#endif
+    }
+    ~StderrCapture() {
+        std::fflush(stderr);
+#ifdef _WIN32
+        _dup2(saved_, 2);
+        _close(saved_);
+#else
+        ::dup2(saved_, 2);
+        ::close(saved_);
+#endif
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    std::string text() const { return read_text_file(file_); }
+
+    // Waits until the captured text holds `needle`; answers the text seen.
+    std::string wait_for(std::string_view needle, std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        std::string seen = text();
+        while (seen.find(needle) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            seen = text();
+        }
+        return seen;
+    }
+
+private:
+    TempDir dir_;
+    std::filesystem::path file_;
+    int saved_ = -1;
+};
+
+struct HttpAnswer {
+    int status = 0;  // 0: no answer (the connection failed or closed)
+    std::string content_type;
+    std::string body;
+    std::string allow;
+};
+
+// Sends `raw` (one or more complete requests) to 127.0.0.1:`port` and reads
+// one answer, all within a few seconds.
+inline HttpAnswer exchange(std::uint16_t port, const std::string& raw) {
+    namespace asio = boost::asio;
+    namespace beast = boost::beast;
+    namespace http = beast::http;
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(16 * 1024 * 1024);
+    // The answer to HEAD announces a length but carries no body.
+    if (raw.starts_with("HEAD ")) parser.skip(true);
+    HttpAnswer answer;
+    stream.expires_after(std::chrono::seconds(10));
+    asio::ip::tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
+    stream.async_connect(endpoint, [&](boost::system::error_code ec) {
+        if (ec) return;
+        asio::async_write(stream, asio::buffer(raw), [&](boost::system::error_code ec, std::size_t) {
+            if (ec) return;
+            http::async_read(stream, buffer, parser, [&](boost::system::error_code ec, std::size_t) {
+                if (ec) return;
+                auto& response = parser.get();
+                answer.status = static_cast<int>(response.result_int());
+                answer.content_type = std::string(response[http::field::content_type]);
+                answer.allow = std::string(response[http::field::allow]);
+                answer.body = response.body();
+            });
+        });
+    });
+    io.run();
+    return answer;
+}
+
+// A request text with the usual head lines; `headers` are extra lines, each ending in "\r\n".
+inline std::string request_text(std::string_view method, std::string_view target, std::string_view headers = {},
+                                std::string_view body = {}) {
+    std::string text = std::string(method) + " " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    text += headers;
+    if (!body.empty() || method == "POST") text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    text += "Connection: close\r\n\r\n";
+    text += body;
+    return text;
+}
+
+inline bool wait_for_file(const std::filesystem::path& path, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) > 0 && !ec) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Starts the bridge on the shared runtime with a port the system picks and
+// answers that port, read back from the connection file the bridge wrote.
+// The bridge then serves until the test process ends, as it does in the program.
+inline std::uint16_t start_bridge(const std::string& token, const std::filesystem::path& connection_file) {
+    BridgeConfig config{token, connection_file, 0};
+    boost::asio::co_spawn(shell::AsyncRuntime::instance().io(), run_bridge(std::move(config)), boost::asio::detached);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (wait_for_file(connection_file)) {
+            // Read until whole: the file may be caught while it is being written.
+            auto info = nlohmann::json::parse(read_text_file(connection_file), nullptr, false);
+            if (info.is_object() && info["url"].is_string()) {
+                std::string url = info["url"];
+                return static_cast<std::uint16_t>(std::stoi(url.substr(url.rfind(':') + 1)));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
+}  // namespace quenro::testing_support
