@@ -9,5 +9,7 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 30_000,
     hookTimeout: 60_000,
+    // Slow machines need more than the default second for a page to answer.
+    expect: { poll: { timeout: 5_000 } },
   },
 });

@@ -29,6 +29,10 @@ export class StandInService {
       detached: true,
       stdio: ["ignore", "pipe", "pipe"],
     });
+    // Should the runner itself be stopped, the service goes with it.
+    const onRunnerExit = () => killGroup(child);
+    process.once("exit", onRunnerExit);
+    child.once("exit", () => process.removeListener("exit", onRunnerExit));
     let stderr = "";
     child.stderr!.on("data", (chunk) => (stderr += chunk));
     try {
