@@ -121,7 +121,22 @@ struct SpawnedChild {
     PipeReadEnd stderr_pipe;
 };
 
-// Starts the child; the error is the system's text for why it could not start.
+// The system takes each argument up to its first NUL, so a child started
+// with one would run a shortened command rather than the one asked for.
+inline constexpr const char* kNulInArguments = "the command line holds a NUL character";
+
+inline bool holds_nul(const SpawnRequest& request) {
+    const auto in_path = [](const std::filesystem::path& path) {
+        return path.native().find(std::filesystem::path::value_type{}) != std::filesystem::path::string_type::npos;
+    };
+    if (in_path(request.program) || (request.working_dir && in_path(*request.working_dir))) return true;
+    for (const std::string& argument : request.arguments)
+        if (argument.find('\0') != std::string::npos) return true;
+    return false;
+}
+
+// Starts the child; the error is the system's text for why it could not start
+// (or kNulInArguments, which no system call could be given).
 // Standard input comes from the null device; the environment is inherited.
 Result<SpawnedChild> spawn_child(const SpawnRequest& request);
 

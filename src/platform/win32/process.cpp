@@ -220,6 +220,7 @@ void ChildProcess::release() {
 }
 
 Result<SpawnedChild> spawn_child(const SpawnRequest& request) {
+    if (holds_nul(request)) return fail(kNulInArguments);
     UniqueHandle out_read, out_write, err_read, err_write;
     if (auto made = make_output_pipe(out_read, out_write); !made) return std::move(made).take_error();
     if (auto made = make_output_pipe(err_read, err_write); !made) return std::move(made).take_error();

@@ -16,7 +16,9 @@
 #include <tlhelp32.h>
 #else
 #include <signal.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <fstream>
 #endif
 
@@ -164,6 +166,8 @@ TEST_F(HostExecTest, RefusesBeforeStartingAnything) {
         {"workdir outside the home", make_marker, outside, "path is outside the accessible area (" + home.text() + ")"},
         {"workdir climbing out", make_marker, "..", "path is outside the accessible area ("},
         {"missing workdir", make_marker, "missing", "could not start command: ", missing_dir_code},
+        {"NUL inside the command", make_marker + std::string("\0 more", 6), std::nullopt,
+         "could not start command: the command line holds a NUL character"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,6 +276,30 @@ TEST_F(HostExecTest, ABackgroundProcessDoesNotOutliveTheCall) {
         const pid_t grandchild = std::stoi(result->stdout_text);
         EXPECT_TRUE(is_gone_soon(grandchild)) << grandchild;
     }
+}
+
+std::size_t entries_in(const std::string& folder) {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+    return count;
+}
+
+TEST_F(HostExecTest, LeavesNoDescriptorThreadOrChildBehind) {
+    const std::size_t fds = entries_in("/proc/self/fd");
+    const std::size_t threads = entries_in("/proc/self/task");
+    const ExecInput runs[] = {
+        {"echo done", std::nullopt, std::nullopt},
+        {"cat big.bin", std::nullopt, std::nullopt},
+        {"sleep 30 & sleep 30", std::nullopt, 0},
+        {"echo never", "missing", std::nullopt},
+    };
+    for (const auto& run : runs) (void)host_exec(run);
+    EXPECT_EQ(entries_in("/proc/self/fd"), fds);
+    EXPECT_EQ(entries_in("/proc/self/task"), threads);
+    siginfo_t info{};
+    // Every child has been reaped: there is none left to wait for.
+    EXPECT_EQ(::waitid(P_ALL, 0, &info, WEXITED | WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 TEST_F(HostExecTest, AProcessThatLeavesTheGroupStillCannotHoldTheAnswer) {
