@@ -139,5 +139,27 @@ describe("sign-in page", () => {
     await page.getByRole("button", { name: "Self-hosted? Change server" }).waitFor();
     expect(await page.getByLabel("Server URL").count()).toBe(0);
   });
+
+  it("adopts the server of a pending sign-in return, without its slash, before checking the token", async () => {
+    const { token } = (await stage.service.control("POST", "/auth/login", { email: SEED_EMAIL, password: SEED_PASSWORD })) as { token: string };
+    await page.goto(stage.app.url + "/");
+    await page.evaluate(() => {
+      localStorage.setItem("quenro.server", "http://127.0.0.1:1");
+      sessionStorage.setItem("quenro.signInPending", "1");
+    });
+    const query = new URLSearchParams({ token, server: stage.service.url + "/" });
+    await page.goto(`${stage.app.url}/?${query}`);
+    await page.getByTitle("Ada Lovelace").waitFor();
+    expect(await stored(page, "quenro.server")).toBe(stage.service.url);
+    expect(new URL(page.url()).searchParams.has("token")).toBe(false);
+  });
+
+  it("refuses a returned server that is not a web address", async () => {
+    await page.goto(stage.app.url + "/");
+    await page.evaluate(() => sessionStorage.setItem("quenro.signInPending", "1"));
+    await page.goto(`${stage.app.url}/?server=${encodeURIComponent("javascript:alert(1)")}&error=denied`);
+    await expect.poll(() => page.getByRole("alert").textContent()).toBe("denied");
+    expect(await stored(page, "quenro.server")).toBe(stage.service.url);
+  });
 });
 
