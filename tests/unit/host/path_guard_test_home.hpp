@@ -17,6 +17,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #endif
 
@@ -114,6 +117,23 @@ inline bool try_make_file_link(const fs::path& target, const fs::path& link) {
     std::error_code error;
     fs::create_symlink(target, link, error);
     return !error && fs::is_symlink(link);
+}
+
+// Sets a file's last-write time, in seconds since 1970 (negative: before it).
+inline bool set_modified(const fs::path& path, std::int64_t unix_seconds) {
+#ifdef _WIN32
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const std::int64_t ticks = unix_seconds * 10000000LL + 116444736000000000LL;
+    FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32)};
+    const bool ok = SetFileTime(file, nullptr, nullptr, &time) != 0;
+    CloseHandle(file);
+    return ok;
+#else
+    const struct timespec times[2] = {{unix_seconds, 0}, {unix_seconds, 0}};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+#endif
 }
 
 }  // namespace quenro::testing

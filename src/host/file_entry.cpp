@@ -1,0 +1,38 @@
+#include "host/file_entry.hpp"
+
+#include <algorithm>
+
+#include "common/utf8.hpp"
+
+namespace quenro {
+
+std::string entry_name_text(platform::NativeName name) {
+#ifdef _WIN32
+    return wide_to_utf8(name);
+#else
+    return utf8_lossy(name);
+#endif
+}
+
+std::filesystem::path join_entry(const std::filesystem::path& folder, platform::NativeName name) {
+    std::filesystem::path::string_type text = folder.native();
+    const bool ends_in_separator =
+        !text.empty() && (text.back() == std::filesystem::path::preferred_separator || text.back() == '/');
+    if (!ends_in_separator) text.push_back(std::filesystem::path::preferred_separator);
+    text.append(name);
+    return std::filesystem::path(std::move(text));
+}
+
+void sort_dir_entries(std::vector<FileEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const FileEntry& a, const FileEntry& b) {
+        if (a.is_dir != b.is_dir) return a.is_dir;
+        return a.name < b.name;  // char_traits<char> compares as unsigned bytes
+    });
+}
+
+void sort_search_matches(std::vector<FileEntry>& matches) {
+    std::stable_sort(matches.begin(), matches.end(),
+                     [](const FileEntry& a, const FileEntry& b) { return a.modified_unix > b.modified_unix; });
+}
+
+}  // namespace quenro

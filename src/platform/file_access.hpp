@@ -1,0 +1,52 @@
+#pragma once
+// The file operations the host tools need, each reporting the system's error
+// text ("... (os error N)") on failure.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "common/result.hpp"
+
+namespace quenro::platform {
+
+struct FileStatus {
+    bool is_folder = false;
+    std::uint64_t size_bytes = 0;
+};
+
+// The metadata of what the path names, links followed.
+Result<FileStatus> file_status(const std::filesystem::path& path);
+
+// A file opened for reading; other processes may go on reading, writing and
+// deleting it meanwhile.
+class ReadOnlyFile {
+public:
+    static Result<ReadOnlyFile> open(const std::filesystem::path& path);
+
+    ReadOnlyFile(ReadOnlyFile&&) noexcept;
+    ReadOnlyFile& operator=(ReadOnlyFile&&) noexcept;
+    ~ReadOnlyFile();
+
+    // Moves to a byte position from the start; beyond the end is allowed.
+    Result<void> seek(std::uint64_t offset);
+    // Reads until `size` bytes are in `buffer` or the file ends; the count read.
+    Result<std::size_t> read_fully(char* buffer, std::size_t size);
+
+private:
+    struct State;
+    explicit ReadOnlyFile(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// Creates the folder and every missing ancestor; an existing folder is fine.
+Result<void> create_directories(const std::filesystem::path& folder);
+
+// Creates the file or truncates it, then writes all bytes. A link in the final
+// name is never followed (the open fails instead), so a link put in place
+// after the path was checked cannot redirect the write.
+Result<void> write_file_no_follow(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace quenro::platform

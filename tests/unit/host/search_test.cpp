@@ -1,0 +1,224 @@
+#include "host/search.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/display_path.hpp"
+#include "unit/host/path_guard_test_home.hpp"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace quenro {
+namespace {
+
+using testing::TempHome;
+namespace fs = std::filesystem;
+
+std::multiset<std::string> names_of(const SearchFilesOutput& output) {
+    std::multiset<std::string> names;
+    for (const auto& m : output.matches) names.insert(m.name);
+    return names;
+}
+
+class SearchTest : public ::testing::Test {
+protected:
+    SearchFilesOutput search(const std::string& path, const std::string& pattern,
+                             std::optional<std::uint64_t> max_results = std::nullopt) {
+        auto result = host_search_files({path, pattern, max_results});
+        EXPECT_TRUE(result.ok()) << result.error();
+        return result.ok() ? *result : SearchFilesOutput{};
+    }
+    TempHome home;
+};
+
+TEST_F(SearchTest, MatchesWholeNamesWithoutRegardToCase) {
+    for (const char* name : {"s/report.txt", "s/NOTES.Txt", "s/abc", "s/upper/ABC", "s/ac", "s/abcd", "s/ lead.txt",
+                             "s/\u00c4rger.TXT"})
+        home.write(name, "x");
+    struct Case {
+        const char* pattern;
+        std::multiset<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {"*.TXT", {"report.txt", "NOTES.Txt", " lead.txt", "\u00c4rger.TXT"}},
+        {"a?c", {"abc", "ABC"}},
+        {"*", {"report.txt", "NOTES.Txt", "abc", "ABC", "ac", "abcd", " lead.txt", "\u00c4rger.TXT"}},
+        {"REPORT.txt", {"report.txt"}},
+        {"report", {}},
+        {" lead*", {" lead.txt"}},
+        {"lead*", {}},
+        {"\u00e4*", {"\u00c4rger.TXT"}},
+        {"*b*d", {"abcd"}},
+        {"a*c*", {"abc", "ABC", "ac", "abcd"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto found = search("s", c.pattern);
+        EXPECT_EQ(names_of(found), c.names);
+        EXPECT_FALSE(found.truncated);
+        for (const auto& m : found.matches) EXPECT_FALSE(m.is_dir);
+    }
+    const auto one = search("s", "report.txt");
+    ASSERT_EQ(one.matches.size(), 1u);
+    EXPECT_EQ(one.matches[0].path, home.text_at("s/report.txt"));
+    EXPECT_EQ(one.matches[0].size_bytes, 1u);
+}
+
+TEST_F(SearchTest, NewestFirstAndCutToMaxResults) {
+    for (int i = 0; i < 150; ++i) {
+        const fs::path file = home.write("many/f" + std::to_string(i) + ".log", "");
+        ASSERT_TRUE(testing::set_modified(file, 1'000'000 + i * 60));
+    }
+    const auto found = search("many", "*.log");
+    ASSERT_EQ(found.matches.size(), 100u);
+    EXPECT_TRUE(found.truncated);
+    for (std::size_t i = 0; i < found.matches.size(); ++i) {
+        EXPECT_EQ(found.matches[i].name, "f" + std::to_string(149 - i) + ".log");
+        EXPECT_EQ(found.matches[i].modified_unix, 1'000'000u + (149 - i) * 60);
+    }
+    struct Case {
+        std::optional<std::uint64_t> max_results;
+        std::size_t count;
+        bool truncated;
+    };
+    for (const Case& c : std::vector<Case>{{0, 1, true}, {1, 1, true}, {149, 149, true}, {150, 150, false},
+                                           {5000, 150, false}}) {
+        const auto cut = search("many", "*.log", c.max_results);
+        EXPECT_EQ(cut.matches.size(), c.count) << *c.max_results;
+        EXPECT_EQ(cut.truncated, c.truncated) << *c.max_results;
+    }
+    for (int i = 100; i < 150; ++i) fs::remove(home.at("many/f" + std::to_string(i) + ".log"));
+    const auto exact = search("many", "*.log");
+    EXPECT_EQ(exact.matches.size(), 100u);
+    EXPECT_FALSE(exact.truncated);
+}
+
+TEST_F(SearchTest, AtMostOneThousandMatches) {
+    for (int i = 0; i < 1001; ++i) home.write("lots/n" + std::to_string(i), "");
+    const auto found = search("lots", "n*", 5000);
+    EXPECT_EQ(found.matches.size(), 1000u);
+    EXPECT_TRUE(found.truncated);
+}
+
+TEST_F(SearchTest, SkippedAndGuardedFoldersAreNeverEntered) {
+    for (const char* path : {"t/node_modules/hit.txt", "t/target/hit.txt", "t/.git/hit.txt", "t/__pycache__/hit.txt",
+                             "t/.venv/hit.txt", "t/credentials/hit.txt",
+                             "t/AppData/Local/Microsoft/Credentials/hit.txt", "t/other/Node_Modules/hit.txt",
+                             "t/other/Target/hit.txt", "t/.hidden.txt", "t/credentials.d/hit.txt"})
+        home.write(path, "x");
+    home.write("t/deeper/credentials", "x");
+    std::set<std::string> found;
+    for (const auto& m : search("t", "*").matches) found.insert(m.path);
+    const std::set<std::string> expected = {
+        home.text_at("t/other/Node_Modules/hit.txt"), home.text_at("t/other/Target/hit.txt"),
+        home.text_at("t/.hidden.txt"), home.text_at("t/credentials.d/hit.txt"),
+        home.text_at("t/deeper/credentials"),  // a file of that name is found; reading it is refused
+    };
+    EXPECT_EQ(found, expected);
+}
+
+TEST_F(SearchTest, WalkOrderDecidesEqualTimes) {
+    // Same time everywhere: a folder's files come before any of its subfolders'.
+    for (const char* path : {"w/top.txt", "w/a/mid.txt", "w/a/b/low.txt"}) {
+        const fs::path file = home.write(path, "");
+        ASSERT_TRUE(testing::set_modified(file, 5'000'000));
+    }
+    const auto found = search("w", "*.txt");
+    ASSERT_EQ(found.matches.size(), 3u);
+    EXPECT_EQ(found.matches[0].name, "top.txt");
+    EXPECT_EQ(found.matches[1].name, "mid.txt");
+    EXPECT_EQ(found.matches[2].name, "low.txt");
+}
+
+TEST_F(SearchTest, FilesBefore1970SortLast) {
+    const fs::path old = home.write("o/old.txt", "");
+    const fs::path recent = home.write("o/new.txt", "");
+    ASSERT_TRUE(testing::set_modified(old, -1000));
+    ASSERT_TRUE(testing::set_modified(recent, 2'000'000));
+    const auto found = search("o", "*");
+    ASSERT_EQ(found.matches.size(), 2u);
+    EXPECT_EQ(found.matches[0].name, "new.txt");
+    EXPECT_EQ(found.matches[1].name, "old.txt");
+    EXPECT_EQ(found.matches[1].modified_unix, 0u);
+}
+
+TEST_F(SearchTest, StartsThatYieldNothingOrFail) {
+    home.write("plain.txt", "x");
+    for (const char* start : {"plain.txt", "not/there"}) {
+        const auto found = search(start, "*");
+        EXPECT_TRUE(found.matches.empty()) << start;
+        EXPECT_FALSE(found.truncated) << start;
+    }
+    const std::vector<std::pair<SearchFilesInput, std::string>> failures = {
+        {{"~", " \t\u3000", std::nullopt}, "pattern is required"},
+        {{"~", "", std::nullopt}, "pattern is required"},
+        {{".ssh", "*", std::nullopt},
+         "access to credential and key material is blocked on this machine: " + home.text_at(".ssh")},
+        {{"", "*", std::nullopt}, "path is required"},
+    };
+    for (const auto& [input, error] : failures) {
+        const auto result = host_search_files(input);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), error);
+    }
+}
+
+TEST_F(SearchTest, LinksAreFilesAndNeverFollowed) {
+    TempHome outside;
+    TempHome::set(home.text());
+    outside.write("found-through-link.txt", "x");
+    home.make_dir("l");
+    if (!testing::try_make_dir_link(outside.path(), home.at("l/link")))
+        GTEST_SKIP() << "Wine cannot create symbolic links or junctions; runs on linux";
+    const auto found = search("l", "*");
+    ASSERT_EQ(found.matches.size(), 1u);
+    EXPECT_EQ(found.matches[0].name, "link");
+    EXPECT_FALSE(found.matches[0].is_dir);
+}
+
+#ifndef _WIN32
+// Wine takes minutes to create 200,000 files, so the bound is shown on linux.
+TEST_F(SearchTest, StopsAfterTwoHundredThousandEntries) {
+    const fs::path root = home.make_dir("huge");
+    for (int d = 0; d < 40; ++d) {
+        const fs::path folder = root / ("d" + std::to_string(d));
+        fs::create_directory(folder);
+        for (int f = 0; f < 5'000; ++f) {
+            const std::string file = folder.native() + "/f" + std::to_string(f) + (f == 0 ? ".hit" : "");
+            const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
+    }
+    // 40 folders and 200,000 files: the walk gives up before the last folder's
+    // last entries.
+    const auto found = search("huge", "*.hit", 1000);
+    EXPECT_TRUE(found.truncated);
+    EXPECT_GE(found.matches.size(), 39u);
+    EXPECT_LE(found.matches.size(), 40u);
+
+    fs::remove(root / "d0" / "f1");
+    fs::remove(root / "d0" / "f2");
+    fs::remove(root / "d0" / "f3");
+    fs::remove(root / "d0" / "f4");
+    fs::remove(root / "d0" / "f5");
+    fs::remove(root / "d1" / "f1");
+    // 199,994 files + 40 folders = 200,034 entries: still over.
+    EXPECT_TRUE(search("huge", "*.hit", 1000).truncated);
+    for (int f = 1; f < 40; ++f) fs::remove(root / "d2" / ("f" + std::to_string(f)));
+    // 199,955 + 40 = 199,995 entries: the whole tree is walked.
+    const auto whole = search("huge", "*.hit", 1000);
+    EXPECT_FALSE(whole.truncated);
+    EXPECT_EQ(whole.matches.size(), 40u);
+}
+#endif
+
+}  // namespace
+}  // namespace quenro
