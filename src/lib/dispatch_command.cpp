@@ -131,10 +131,12 @@ void run_control_connect(shell::Invocation& invocation) {
 }
 
 // Sign-in waits for the browser for minutes, so it runs as a task of its own
-// and answers from there; the command thread stays free.
+// and answers from there; the command thread stays free. The task waits, so
+// it goes to the runtime's pool for blocking work, not to a worker that
+// sockets and timers need.
 void start_oauth_login(shell::Invocation invocation) {
     auto owned = std::make_shared<shell::Invocation>(std::move(invocation));
-    shell::AsyncRuntime::instance().spawn([owned] {
+    shell::AsyncRuntime::instance().spawn_blocking([owned] {
         auto& responder = owned->responder;
         auto server = shell::read_string_argument(*owned, "server");
         if (!server) return responder.reject_text(server.error());

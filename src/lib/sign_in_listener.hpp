@@ -1,0 +1,39 @@
+#pragma once
+// The loopback half of browser sign-in: a listener on 127.0.0.1 that the
+// service sends the browser back to, with the outcome in the request's query.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <string>
+
+#include "common/result.hpp"
+
+namespace quenro {
+
+// Everything about one sign-in that is not the user's choice. Tests replace
+// the browser and shorten the bounds; the program uses the defaults.
+struct SignInSetup {
+    std::uint16_t port = 19285;
+    // Enough for the provider's own sign-in pages, yet the port and the
+    // waiting command are not held forever when the browser never returns.
+    std::chrono::milliseconds callback_bound = std::chrono::minutes(5);
+    // A connection that does not send its request line soon is not a browser.
+    std::chrono::milliseconds request_line_bound = std::chrono::seconds(10);
+    std::function<Result<void>(const std::string& address)> open_browser;  // empty: the default browser
+};
+
+// Binds the listener, opens the provider's sign-in page and waits for one
+// callback; answers the token or an error text. The port is free again when
+// this returns, on every path.
+Result<std::string> loopback_sign_in(const std::string& server, const std::string& provider,
+                                     const SignInSetup& setup = {});
+
+// The body of a sign-in's own thread: runs loopback_sign_in and sends its
+// result once through `sender`. Should it end without a result, the sender
+// goes away unsent and the receiver sees a closed channel.
+void sign_in_listener_thread(std::promise<Result<std::string>> sender, std::string server, std::string provider,
+                             SignInSetup setup);
+
+}  // namespace quenro

@@ -1,0 +1,348 @@
+#include "lib/oauth_login.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <stdexcept>
+
+#ifndef _WIN32
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "lib/dispatch_command.hpp"
+#include "support/scoped_env.hpp"
+#endif
+
+namespace quenro {
+namespace {
+
+using boost::asio::ip::tcp;
+using namespace std::chrono_literals;
+
+constexpr auto kBound = 30s;
+
+const std::string kSuccessPage =
+    "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"
+    "<html><body style='font-family:system-ui;padding:40px;text-align:center'><h1 style='color:#16a34a'>&#10003; "
+    "Signed in to Quenro</h1><p>You can close this window and return to the app.</p></body></html>";
+
+std::string failure_page(const std::string& escaped) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"
+           "<html><body style='font-family:system-ui;padding:40px;text-align:center'><h1 "
+           "style='color:#dc2626'>Authentication Failed</h1><p>" +
+           escaped + "</p><p style='color:#666'>You can close this window.</p></body></html>";
+}
+
+// A loopback port nobody listens on, so parallel test runs do not meet on the real one.
+std::uint16_t free_port() {
+    boost::asio::io_context io;
+    tcp::acceptor probe(io, tcp::endpoint(boost::asio::ip::make_address_v4("127.0.0.1"), 0), false);
+    return probe.local_endpoint().port();
+}
+
+// Listens on `port` the way the next sign-in would: binding fails while a
+// listener holds the port, and succeeds while only closed connections linger.
+struct PortHolder {
+#ifdef _WIN32
+    static constexpr bool kReuseAddress = false;
+#else
+    static constexpr bool kReuseAddress = true;
+#endif
+    boost::asio::io_context io;
+    tcp::acceptor acceptor;
+    explicit PortHolder(std::uint16_t port)
+        : acceptor(io, tcp::endpoint(boost::asio::ip::make_address_v4("127.0.0.1"), port), kReuseAddress) {}
+};
+
+// Connects to the listener, sends `request`, and answers every byte that
+// comes back until the connection ends (a reset counts as the end).
+std::string send_callback(std::uint16_t port, const std::string& request, bool end_sending = false) {
+    boost::asio::io_context io;
+    tcp::socket socket(io);
+    boost::system::error_code ec;
+    socket.connect(tcp::endpoint(boost::asio::ip::make_address_v4("127.0.0.1"), port), ec);
+    if (ec) return "<connect failed: " + ec.message() + ">";
+    boost::asio::write(socket, boost::asio::buffer(request), ec);
+    if (end_sending) socket.shutdown(tcp::socket::shutdown_send, ec);
+    std::string answer;
+    boost::asio::read(socket, boost::asio::dynamic_buffer(answer), ec);
+    return answer;
+}
+
+// One sign-in running through the command's thread and channel, with the
+// browser replaced by a recorder of the address it was asked to open.
+class SignIn {
+public:
+    explicit SignIn(std::string server = "http://127.0.0.1:8787", std::string provider = "github",
+                    std::function<void(SignInSetup&)> adjust = {}) {
+        setup_.port = free_port();
+        setup_.open_browser = [opened = opened_](const std::string& address) -> Result<void> {
+            opened->set_value(address);
+            return {};
+        };
+        if (adjust) adjust(setup_);
+        address_ = opened_->get_future();
+        result_ = std::async(std::launch::async, [server, provider, setup = setup_] {
+            return oauth_login(server, provider, setup);
+        });
+    }
+
+    std::uint16_t port() const { return setup_.port; }
+
+    // The address handed to the browser, once the listener waits.
+    std::string browser_address() {
+        if (address_.wait_for(kBound) != std::future_status::ready) return "<browser never asked>";
+        return address_.get();
+    }
+    bool browser_asked() { return address_.wait_for(0s) == std::future_status::ready; }
+
+    Result<std::string> result() {
+        if (result_.wait_for(kBound) != std::future_status::ready) throw std::runtime_error("sign-in never ended");
+        return result_.get();
+    }
+
+private:
+    SignInSetup setup_;
+    std::shared_ptr<std::promise<std::string>> opened_ = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> address_;
+    std::future<Result<std::string>> result_;
+};
+
+TEST(OauthLogin, AnswersTheCallbacksOutcomeWithItsPage) {
+    const std::string pct_fffd = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string request;
+        bool succeeds;
+        std::string outcome;  // the token or the error text
+        std::string page;     // "" for no page
+    } cases[] = {
+        {"token", "GET /callback?token=a%2Bb+c%2f HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", true, "a+b c/", kSuccessPage},
+        {"error before token", "GET /?error=access+denied&token=t HTTP/1.1\r\n\r\n", false, "access denied",
+         failure_page("access denied")},
+        {"token before error", "GET /?token=t&error=access%20denied HTTP/1.1\r\n\r\n", false, "access denied",
+         failure_page("access denied")},
+        {"error escaped on the page", "GET /?error=%3Cb%3Ebad%3C/b%3E+%26+%22q%22+%27a%27 HTTP/1.1\r\n\r\n", false,
+         "<b>bad</b> & \"q\" 'a'", failure_page("&lt;b&gt;bad&lt;/b&gt; &amp; &quot;q&quot; &#39;a&#39;")},
+        {"no query", "GET /callback HTTP/1.1\r\n\r\n", false, "invalid callback URL (no query)", ""},
+        {"neither key", "GET /?state=1&tokens=x&Token=y HTTP/1.1\r\n\r\n", false, "no token in callback", ""},
+        {"protocol before the query", "GET / HTTP/1.1?token=abc\r\n\r\n", true, "abc\r\n", kSuccessPage},
+        {"stray percent signs", "GET /?token=100%+%zz%4g%4 HTTP/1.1\r\n", true, "100% %zz%4g%4", kSuccessPage},
+        {"invalid utf-8 decoded", "GET /?token=a%FFb%C3 HTTP/1.1\r\n", true, "a" + pct_fffd + "b" + pct_fffd,
+         kSuccessPage},
+        {"key without value", "GET /?token HTTP/1.1\r\n", true, "", kSuccessPage},
+        {"later pair wins", "GET /?token=first&token=second=2 HTTP/1.1\r\n", true, "second=2", kSuccessPage},
+        {"raw bytes that are not utf-8", "GET /?token=\xFF HTTP/1.1\r\n", false,
+         "read failed: stream did not contain valid UTF-8", ""},
+    };
+    for (const auto& c : cases) {
+        SignIn sign_in;
+        ASSERT_NE(sign_in.browser_address(), "<browser never asked>") << c.name;
+        const auto page = send_callback(sign_in.port(), c.request);
+        auto result = sign_in.result();
+        EXPECT_EQ(result.ok(), c.succeeds) << c.name;
+        EXPECT_EQ(result.ok() ? *result : result.error(), c.outcome) << c.name;
+        EXPECT_EQ(page, c.page) << c.name;
+    }
+}
+
+TEST(OauthLogin, ALineEndedByTheConnectionIsTheWholeLine) {
+    SignIn sign_in;
+    sign_in.browser_address();
+    const auto page = send_callback(sign_in.port(), "GET /?token=xyz", /*end_sending=*/true);
+    auto result = sign_in.result();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(*result, "xyz");
+    EXPECT_EQ(page, kSuccessPage);
+}
+
+TEST(OauthLogin, OpensTheProvidersPageOnTheServiceAddress) {
+    const struct {
+        const char* server;
+        const char* provider;
+        const char* address;
+    } cases[] = {
+        {"https://quenro.test", "github", "https://quenro.test/auth/github?client=desktop"},
+        {"https://quenro.test//", "github", "https://quenro.test/auth/github?client=desktop"},
+        {"http://127.0.0.1:8787/base/", "google", "http://127.0.0.1:8787/base/auth/google/signin?client=desktop"},
+    };
+    for (const auto& c : cases) {
+        SignIn sign_in(c.server, c.provider);
+        EXPECT_EQ(sign_in.browser_address(), c.address);
+        send_callback(sign_in.port(), "GET /?token=t HTTP/1.1\r\n");
+        EXPECT_TRUE(sign_in.result().ok()) << c.server;
+    }
+}
+
+TEST(OauthLogin, RefusesBeforeTheBrowserIsAsked) {
+    const struct {
+        const char* server;
+        const char* provider;
+        const char* error;
+    } cases[] = {
+        {"https://quenro.test", "GitHub", "unknown provider: GitHub"},
+        {"https://quenro.test", "", "unknown provider: "},
+        {"file:///etc/passwd", "github",
+         "couldn't open browser: the service address must begin with http:// or https://"},
+        {"javascript:alert(1)//", "google",
+         "couldn't open browser: the service address must begin with http:// or https://"},
+        {"", "github", "couldn't open browser: the service address must begin with http:// or https://"},
+    };
+    for (const auto& c : cases) {
+        SignIn sign_in(c.server, c.provider);
+        auto result = sign_in.result();
+        ASSERT_FALSE(result.ok()) << c.provider;
+        EXPECT_EQ(result.error(), c.error);
+        EXPECT_FALSE(sign_in.browser_asked()) << c.server;
+        // The port was bound and is free again.
+        EXPECT_NO_THROW(PortHolder{sign_in.port()}) << c.server;
+    }
+}
+
+TEST(OauthLogin, TheProviderIsLookedUpOnlyOnceThePortIsBound) {
+    const auto port = free_port();
+    PortHolder holder(port);
+    SignIn sign_in("https://quenro.test", "GitHub", [port](SignInSetup& setup) { setup.port = port; });
+    auto result = sign_in.result();
+    ASSERT_FALSE(result.ok());
+    const std::string prefix = "could not bind 127.0.0.1:" + std::to_string(port) + " (";
+    EXPECT_EQ(result.error().rfind(prefix, 0), 0u) << result.error();
+    EXPECT_NE(result.error().find("(os error "), std::string::npos) << result.error();
+}
+
+TEST(OauthLogin, ASecondSignInWhileOneWaitsFailsAtOnce) {
+    SignIn first;
+    first.browser_address();
+    const auto port = first.port();
+    SignIn second("http://127.0.0.1:8787", "google", [port](SignInSetup& setup) { setup.port = port; });
+    auto refused = second.result();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().rfind("could not bind 127.0.0.1:" + std::to_string(port) + " (", 0), 0u)
+        << refused.error();
+    EXPECT_FALSE(second.browser_asked());
+
+    // The first is unaffected and still takes its callback.
+    send_callback(port, "GET /?token=first HTTP/1.1\r\n");
+    auto result = first.result();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(*result, "first");
+}
+
+TEST(OauthLogin, BoundedWaitsFreeThePort) {
+    const auto short_bounds = [](SignInSetup& setup) {
+        setup.callback_bound = 300ms;
+        setup.request_line_bound = 300ms;
+    };
+    {
+        SignIn no_browser_return("http://127.0.0.1:8787", "github", short_bounds);
+        auto result = no_browser_return.result();
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), "sign-in timed out: the browser did not come back within 300 ms");
+        EXPECT_NO_THROW(PortHolder{no_browser_return.port()});
+    }
+    {
+        SignIn silent_client("http://127.0.0.1:8787", "github", short_bounds);
+        silent_client.browser_address();
+        boost::asio::io_context io;
+        tcp::socket socket(io);
+        socket.connect(tcp::endpoint(boost::asio::ip::make_address_v4("127.0.0.1"), silent_client.port()));
+        boost::asio::write(socket, boost::asio::buffer(std::string("GET /?token=never-finished")));
+        auto result = silent_client.result();
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), "sign-in failed: the callback connection sent no request line within 300 ms");
+        EXPECT_NO_THROW(PortHolder{silent_client.port()});
+    }
+    {
+        SignIn long_line;
+        long_line.browser_address();
+        const auto page = send_callback(long_line.port(), "GET /?token=" + std::string(9000, 'x'));
+        auto result = long_line.result();
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), "sign-in failed: malformed callback (request line longer than 8192 bytes)");
+        EXPECT_EQ(page, "");
+        EXPECT_NO_THROW(PortHolder{long_line.port()});
+    }
+    {
+        // A line feed as the 8,192nd byte still fits.
+        SignIn longest_line;
+        longest_line.browser_address();
+        const std::string head = "GET /?token=";
+        const std::string token(8192 - head.size() - 1, 't');
+        send_callback(longest_line.port(), head + token + "\n");
+        auto result = longest_line.result();
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_EQ(*result, token + "\n");
+    }
+}
+
+TEST(OauthLogin, BrowserAndThreadFailuresReachTheCommand) {
+    SignIn no_browser("http://127.0.0.1:8787", "github", [](SignInSetup& setup) {
+        setup.open_browser = [](const std::string&) -> Result<void> { return fail("xdg-open was not found on PATH"); };
+    });
+    auto refused = no_browser.result();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "couldn't open browser: xdg-open was not found on PATH");
+
+    // A listener thread that ends without sending leaves the channel closed.
+    SignIn broken("http://127.0.0.1:8787", "github", [](SignInSetup& setup) {
+        setup.open_browser = [](const std::string&) -> Result<void> { throw std::runtime_error("opener crashed"); };
+    });
+    auto closed = broken.result();
+    ASSERT_FALSE(closed.ok());
+    EXPECT_EQ(closed.error(), "channel error: receiving on a closed channel");
+    EXPECT_NO_THROW(PortHolder{broken.port()});
+}
+
+#ifndef _WIN32
+// The command as the page calls it, on the real port and through the real
+// opener: an `xdg-open` of ours first on PATH records the address it was
+// given. (Not under Wine: the windows opener is the shell's open verb, which
+// would start Wine's own browser.)
+TEST(OauthLoginCommand, SignsInThroughTheDefaultBrowserOnPort19285) {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::temp_directory_path() / ("quenro-xdg-open-" + std::to_string(std::random_device()()));
+    fs::create_directories(bin);
+    const fs::path recorded = bin / "address";
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << recorded.string() << ".part\"\nmv \""
+               << recorded.string() << ".part\" \"" << recorded.string() << "\"\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* old_path = std::getenv("PATH");
+    testing::ScopedEnv path("PATH", bin.string() + ":" + (old_path ? old_path : "/usr/bin:/bin"));
+
+    auto promise = std::make_shared<std::promise<std::pair<bool, std::string>>>();
+    auto answered = promise->get_future();
+    shell::Responder responder([promise](bool ok, std::string text) { promise->set_value({ok, std::move(text)}); });
+    ASSERT_TRUE(dispatch_command({"oauth_login",
+                                  nlohmann::json{{"server", "http://127.0.0.1:8787/"}, {"provider", "google"}},
+                                  nullptr, std::move(responder)}));
+
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    while (!fs::exists(recorded) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    std::ifstream address_file(recorded);
+    std::string address((std::istreambuf_iterator<char>(address_file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(address, "http://127.0.0.1:8787/auth/google/signin?client=desktop");
+
+    const auto page = send_callback(19285, "GET /callback?token=tok%2Ben HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(page, kSuccessPage);
+    ASSERT_EQ(answered.wait_for(kBound), std::future_status::ready);
+    const auto [ok, json] = answered.get();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(json, "\"tok+en\"");
+    fs::remove_all(bin);
+}
+#endif
+
+}  // namespace
+}  // namespace quenro
