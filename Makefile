@@ -18,7 +18,7 @@ update-key: setup
 	@bash scripts/update-key.sh
 
 web: setup
-	@if [ -f web/package.json ]; then npm --prefix web run --silent build; fi
+	@if [ -f web/package.json ]; then QUENRO_SERVICE_URL=$(SERVICE_URL) npm --prefix web run --silent build; fi
 
 build-linux: setup web update-key
 	@cmake -S . -B $(BUILD)/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -18,7 +18,12 @@ stage native-linux ctest --test-dir build/linux --output-on-failure -j "$jobs"
 stage native-windows bash scripts/test-windows.sh
 [ -f service/package.json ] && stage service npm --prefix service test --silent
 [ -f web/package.json ] && stage web-unit npm --prefix web test --silent
+[ -f web/package.json ] && stage web-browser npm --prefix web run --silent test:browser
 [ -f tests/e2e/package.json ] && stage end-to-end bash scripts/test-e2e.sh
+if [ -f web/package.json ]; then
+    echo "== bundle budget"
+    npm --prefix web run --silent bundle-budget
+fi
 if [ -f scripts/bench.sh ]; then
     echo "== benchmarks (smoke run on small input)"
     bash scripts/bench.sh --smoke
