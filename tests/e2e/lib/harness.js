@@ -67,6 +67,9 @@ export async function launchApp(options = {}) {
       XDG_DATA_HOME: path.join(app.home, ".local/share"),
       XDG_CONFIG_HOME: path.join(app.home, ".config"),
       XDG_CACHE_HOME: path.join(app.home, ".cache"),
+      // The control API on a port of the system's choosing, so a run never
+      // collides with a program already on the default port.
+      QUENRO_CONTROL_PORT: "0",
       ...(options.env ?? {}),
     };
     const driverProcess = startProcess(driverBinary, [`--port=${port}`, "--host=127.0.0.1"], { env });
