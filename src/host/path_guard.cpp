@@ -27,7 +27,7 @@ fs::path append_name(const fs::path& base, const fs::path& name) {
     return fs::path(std::move(text));
 }
 
-// The "~" forms; nullopt (with `is_home_form` false) for every other text.
+// The path a "~" form names; nullopt for every other text.
 Result<std::optional<fs::path>> expand_home_form(std::string_view text) {
     const bool lone = text == "~";
     const bool prefixed = text.size() >= 2 && text[0] == '~' && (text[1] == '/' || text[1] == '\\');

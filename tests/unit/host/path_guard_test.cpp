@@ -217,6 +217,9 @@ TEST_F(PathGuardTest, DriveRelativeAndRootedForms) {
     const auto rooted = resolve_guarded_path("\\");
     ASSERT_FALSE(rooted.ok());
     EXPECT_EQ(rooted.error(), expand(kOutside, home) + drive + "\\");
+    // The device form is absolute and comes back without its prefix.
+    const std::string device = "\\\\?\\" + home.text() + "\\Docs";
+    check({device.c_str(), "{home}|Docs", false}, home);
     // Network shares cannot be shown under Wine; the "\\?\UNC\" form is
     // covered by the component rule: "UNC" never equals a drive.
 }
