@@ -1,0 +1,144 @@
+#include "control/channel/channel_config.hpp"
+
+#include <array>
+
+#include "common/utf8.hpp"
+#include "platform/private_file.hpp"
+
+namespace quenro {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::array<std::string_view, 4> field_names = {"server_url", "user_token", "target_asset_id",
+                                                         "heartbeat_fields"};
+constexpr std::string_view expected_struct = "struct ChannelConfig";
+
+// A duplicate own key, seen while parsing (a parsed value can no longer show it).
+struct DuplicateField {
+    std::string name;
+};
+
+std::string unexpected_text(const json& value) {
+    switch (value.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+        case json::value_t::number_float: return "floating point `" + value.dump() + "`";
+        case json::value_t::string: return "string " + value.dump();
+        case json::value_t::array: return "sequence";
+        case json::value_t::object: return "map";
+        default: return "value";
+    }
+}
+
+Error invalid_type(const json& value, std::string_view expected) {
+    return fail("invalid type: " + unexpected_text(value) + ", expected " + std::string(expected));
+}
+
+Result<std::string> read_text(const json& value) {
+    if (!value.is_string()) return invalid_type(value, "a string");
+    return value.get<std::string>();
+}
+
+std::optional<json> read_optional_fields(const json& value) {
+    if (value.is_null()) return std::nullopt;
+    return value;
+}
+
+Result<ChannelConfig> from_array(const json& array) {
+    if (array.size() < 3)
+        return fail("invalid length " + std::to_string(array.size()) + ", expected " + std::string(expected_struct) +
+                    " with 4 elements");
+    if (array.size() > 4)
+        return fail("invalid length " + std::to_string(array.size()) + ", expected fewer elements in array");
+    ChannelConfig config;
+    std::string* texts[] = {&config.server_url, &config.user_token, &config.target_asset_id};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto text = read_text(array[i]);
+        if (!text) return std::move(text).take_error();
+        *texts[i] = std::move(*text);
+    }
+    if (array.size() == 4) config.heartbeat_fields = read_optional_fields(array[3]);
+    return config;
+}
+
+Result<ChannelConfig> from_object(const json& object) {
+    ChannelConfig config;
+    std::string* texts[] = {&config.server_url, &config.user_token, &config.target_asset_id};
+    // A present key with a wrong value is reported before a missing one.
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto found = object.find(std::string(field_names[i]));
+        if (found == object.end()) continue;
+        auto text = read_text(*found);
+        if (!text) return std::move(text).take_error();
+        *texts[i] = std::move(*text);
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!object.contains(std::string(field_names[i])))
+            return fail("missing field `" + std::string(field_names[i]) + "`");
+    }
+    if (auto found = object.find(std::string(field_names[3])); found != object.end())
+        config.heartbeat_fields = read_optional_fields(*found);
+    return config;
+}
+
+std::string parse_error_text(const json::exception& error) {
+    // Drop the library's "[json.exception.parse_error.101] " tag.
+    std::string_view text = error.what();
+    if (auto end = text.find("] "); text.starts_with("[json.exception.") && end != std::string_view::npos)
+        text.remove_prefix(end + 2);
+    return std::string(text);
+}
+
+}  // namespace
+
+Result<ChannelConfig> channel_config_from_json(std::string_view text) {
+    json value;
+    try {
+        std::array<bool, 4> seen{};
+        // Keys of the top-level object sit at depth 1; only our own keys
+        // are refused when repeated, as unknown ones are ignored anyway.
+        auto watch_duplicates = [&seen](int depth, json::parse_event_t event, json& parsed) {
+            if (depth == 1 && event == json::parse_event_t::key) {
+                const auto& key = parsed.get_ref<const std::string&>();
+                for (std::size_t i = 0; i < field_names.size(); ++i) {
+                    if (key != field_names[i]) continue;
+                    if (seen[i]) throw DuplicateField{key};
+                    seen[i] = true;
+                }
+            }
+            return true;
+        };
+        value = json::parse(text.begin(), text.end(), watch_duplicates);
+    } catch (const DuplicateField& duplicate) {
+        return fail("duplicate field `" + duplicate.name + "`");
+    } catch (const json::exception& error) {
+        return fail(parse_error_text(error));
+    }
+    if (value.is_object()) return from_object(value);
+    if (value.is_array()) return from_array(value);
+    return invalid_type(value, expected_struct);
+}
+
+Result<std::optional<ChannelConfig>> load_channel_config(const std::filesystem::path& path) {
+    auto content = platform::read_file_if_present(path);
+    if (!content) return std::move(content).take_error();
+    if (!*content) return std::optional<ChannelConfig>();
+    if (!is_valid_utf8(**content)) return fail("stream did not contain valid UTF-8");
+    auto config = channel_config_from_json(**content);
+    if (!config) return std::move(config).take_error();
+    return std::optional<ChannelConfig>(std::move(*config));
+}
+
+std::string channel_config_text(const ChannelConfig& config) {
+    json written = json::object();
+    written["heartbeat_fields"] = config.heartbeat_fields ? *config.heartbeat_fields : json(nullptr);
+    written["server_url"] = config.server_url;
+    written["target_asset_id"] = config.target_asset_id;
+    written["user_token"] = config.user_token;
+    return written.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace quenro
