@@ -8,4 +8,6 @@ cleanup() { WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; rm -rf "$pre
 trap cleanup EXIT
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >/dev/null 2>&1 || wine64 wineboot -i >/dev/null 2>&1 || true
-ctest --test-dir build/windows --output-on-failure -j "$(nproc)"
+# One test at a time: the process tests count processes across the whole Wine
+# prefix, which a neighbouring test's children would disturb.
+ctest --test-dir build/windows --output-on-failure
