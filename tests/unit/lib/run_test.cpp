@@ -4,6 +4,7 @@
 #include "lib/run.hpp"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <pthread.h>
 
 #include <stdexcept>
@@ -38,6 +39,18 @@ TEST(RunDeathTest, NonStandardThrowIsAFailureToo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(run_with([](shell::EmbeddedAssetTable) -> shell::AppContext { throw 42; }),
                 ::testing::ExitedWithCode(101), "the generated application context failed during its creation\n$");
+}
+
+TEST(RunDeathTest, ShellThatCannotBeBuiltEndsWith101) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The real context builds; with no display the shell cannot.
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            run();
+        },
+        ::testing::ExitedWithCode(101), "fatal error: error while running the Quenro window shell: cannot open the display");
 }
 
 }  // namespace
