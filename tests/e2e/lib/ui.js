@@ -1,0 +1,46 @@
+// Using the page's controls by what a user sees: their visible text.
+//
+// The web view library Debian ships for GTK 4 is built without WebDriver's
+// input simulation (element click, send keys and actions answer "unsupported
+// operation"), so a click is the element's own click() and typing sets the
+// field's value the way an input event from the keyboard would.
+import webdriver from "selenium-webdriver";
+
+const { By, until } = webdriver;
+
+const literal = (text) => (text.includes("'") ? `concat('${text.split("'").join(`', "'", '`)}')` : `'${text}'`);
+
+export function byText(text, tag = "*") {
+  return By.xpath(`//${tag}[normalize-space()=${literal(text)}]`);
+}
+
+export async function findVisible(driver, locator, timeoutMs = 15000) {
+  const element = await driver.wait(until.elementLocated(locator), timeoutMs, `no element ${locator}`);
+  await driver.wait(until.elementIsVisible(element), timeoutMs, `element ${locator} not visible`);
+  return element;
+}
+
+export async function clickButton(driver, text, timeoutMs = 15000) {
+  const button = await findVisible(driver, byText(text, "button"), timeoutMs);
+  await driver.wait(until.elementIsEnabled(button), timeoutMs, `button "${text}" stays disabled`);
+  await driver.executeScript("arguments[0].click()", button);
+}
+
+// Replaces the text of the input inside the label with this text, then
+// leaves the field.
+export async function typeInto(driver, labelText, text, timeoutMs = 15000) {
+  const label = await findVisible(driver, byText(labelText, "label"), timeoutMs);
+  await driver.executeScript(
+    `const input = arguments[0].querySelector("input");
+     input.focus();
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, arguments[1]);
+     input.dispatchEvent(new Event("input", { bubbles: true }));
+     input.blur();`,
+    label,
+    text,
+  );
+}
+
+export async function waitForText(driver, text, timeoutMs = 15000) {
+  return findVisible(driver, byText(text), timeoutMs);
+}
