@@ -114,8 +114,7 @@ describe("the update offer", { skip: portBusy && `${settings.serviceUrl} (the bu
 
     let errors = [];
     await waitUntil(async () => (errors = await app.run("return window.__updaterErrors")).length > 0, 20000, "the updater's error");
-    assert.equal(errors.length, 1, errors.join("\n"));
-    assert.match(errors[0], /^\[updater\] update signature verification failed: /);
+    assert.deepEqual(errors, ["[updater] update signature verification failed: the signature does not match the file"]);
     assert.equal(fs.existsSync(marker), false, "the badly signed package ran");
     assert.deepEqual(installerFolders(), []);
     assert.ok(alive(), "the program ended after refusing the package");
