@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/beast/http/empty_body.hpp>
+
 #include "unit/control/bridge_test_support.hpp"
 
 namespace quenro {
@@ -196,6 +198,28 @@ TEST_F(BridgeServerTest, KeepAliveConnectionCarriesSeveralRequests) {
     EXPECT_EQ(one.result_int(), 400u);
     EXPECT_EQ(two.result_int(), 200u);
     EXPECT_EQ(two.body(), R"({"ok":true,"service":"quenro-control"})");
+}
+
+TEST_F(BridgeServerTest, ClientThatWaitsForContinueGetsItBeforeSendingTheBody) {
+    namespace asio = boost::asio;
+    namespace http = boost::beast::http;
+    const std::string body = R"({"app":"Finder","text":"hi"})";
+    std::string head = "POST /v1/control/type_text HTTP/1.1\r\nHost: x\r\n" + authorized() +
+                       "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\n\r\n";
+    asio::io_context io;
+    asio::ip::tcp::socket socket(io);
+    socket.connect({asio::ip::address_v4::loopback(), port_});
+    asio::write(socket, asio::buffer(head));
+    boost::beast::flat_buffer buffer;
+    http::response<http::empty_body> interim;
+    http::read(socket, buffer, interim);
+    EXPECT_EQ(interim.result_int(), 100u);
+    asio::write(socket, asio::buffer(body));
+    http::response<http::string_body> final_answer;
+    http::read(socket, buffer, final_answer);
+    EXPECT_EQ(final_answer.result_int(), 400u);
+    EXPECT_EQ(final_answer.body(), "control: type_text not implemented on this platform");
 }
 
 }  // namespace
