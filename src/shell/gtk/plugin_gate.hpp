@@ -24,10 +24,6 @@ struct PluginCommandName {
 // or either part is empty.
 std::optional<PluginCommandName> parse_plugin_command(std::string_view name);
 
-// Glob match with "*" for any run of characters, as the capability set's
-// window patterns use it.
-bool pattern_matches(std::string_view pattern, std::string_view text);
-
 // Null when the capability set allows `full_name` for this window from this
 // page; otherwise the refusal text for the page.
 std::optional<std::string> plugin_call_refusal(const CapabilitySet& capabilities, std::string_view full_name,

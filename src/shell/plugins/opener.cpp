@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/glob_pattern.hpp"
 #include "shell/plugins/detached_launch.hpp"
 
 namespace quenro {
@@ -30,27 +31,6 @@ constexpr const char* kLinkClickScript = R"JS((() => {
     shell.invoke("plugin:opener|open_url", { url: link.href }).catch((error) => console.error("[opener]", error));
   });
 })();)JS";
-
-bool glob_matches(std::string_view pattern, std::string_view text) {
-    // Greedy "*" with one backtrack point: linear for any pattern.
-    std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = t;
-        } else if (p < pattern.size() && pattern[p] == text[t]) {
-            ++p;
-            ++t;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            t = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
 
 void open_url(shell::PluginCall call) {
     const nlohmann::json* url = nullptr;
@@ -83,7 +63,7 @@ void open_url(shell::PluginCall call) {
 
 bool opener_scope_allows(const std::vector<std::string>& scope, std::string_view address) {
     for (const std::string& pattern : scope)
-        if (glob_matches(pattern, address)) return true;
+        if (shell::glob_matches(pattern, address)) return true;
     return false;
 }
 

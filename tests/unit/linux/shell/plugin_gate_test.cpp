@@ -36,16 +36,6 @@ TEST(PluginGate, ParsesPluginCommandNames) {
         EXPECT_FALSE(parse_plugin_command(name)) << name;
 }
 
-TEST(PluginGate, WindowPatternGlob) {
-    EXPECT_TRUE(pattern_matches("main", "main"));
-    EXPECT_FALSE(pattern_matches("main", "main2"));
-    EXPECT_FALSE(pattern_matches("main", "mai"));
-    EXPECT_TRUE(pattern_matches("*", "anything"));
-    EXPECT_TRUE(pattern_matches("ma*n", "main"));
-    EXPECT_TRUE(pattern_matches("a*b*c", "axxbyybc"));
-    EXPECT_FALSE(pattern_matches("a*b*c", "axxbyyb"));
-}
-
 TEST(PluginGate, RefusesWhatTheCapabilitySetDoesNotGrant) {
     CapabilitySet set;
     set.window_label_pattern = "main";
