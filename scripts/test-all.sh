@@ -31,28 +31,27 @@ fi
 
 echo
 echo "== summary"
+set +e +o pipefail  # the recap only reads logs; a grep that finds nothing is no failure
 passed=0 failed=0 skipped=0
+last() { grep -E "$1" <<<"$text" | tail -n 1; }
+number() { grep -oE "[0-9]+ $1" <<<"$2" | head -n 1 | awk '{print $1}'; }
 for log in "$logs"/*.log; do
     name=$(basename "$log" .log)
     text=$(sed 's/\x1b\[[0-9;]*m//g' "$log")
-    if line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' <<<"$text" | tail -n 1); then
-        f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
-        t=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
-        passed=$((passed + t - f)); failed=$((failed + f))
-        echo "$name: $line"
-    elif grep -qE '^# pass [0-9]+' <<<"$text"; then
-        p=$(grep -E '^# pass [0-9]+' <<<"$text" | tail -n 1 | awk '{print $3}')
-        f=$(grep -E '^# fail [0-9]+' <<<"$text" | tail -n 1 | awk '{print $3}')
-        s=$(grep -E '^# skipped [0-9]+' <<<"$text" | tail -n 1 | awk '{print $3}')
-        passed=$((passed + p)); failed=$((failed + ${f:-0})); skipped=$((skipped + ${s:-0}))
-        echo "$name: $p passed, ${f:-0} failed, ${s:-0} skipped"
-    elif line=$(grep -E '^ *Tests +[0-9]+ passed' <<<"$text" | tail -n 1); then
-        p=$(sed -E 's/.*Tests +([0-9]+) passed.*/\1/' <<<"$line")
-        f=$(grep -oE '[0-9]+ failed' <<<"$line" | awk '{print $1}')
-        s=$(grep -oE '[0-9]+ skipped' <<<"$line" | awk '{print $1}')
-        passed=$((passed + p)); failed=$((failed + ${f:-0})); skipped=$((skipped + ${s:-0}))
-        echo "$name: $p passed, ${f:-0} failed, ${s:-0} skipped"
+    p="" f="" s=""
+    if line=$(last 'tests passed, [0-9]+ tests failed out of [0-9]+') && [ -n "$line" ]; then   # ctest
+        f=$(sed -E 's/.* ([0-9]+) tests failed out of.*/\1/' <<<"$line")
+        p=$(( $(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line") - f ))
+    elif line=$(last '^# pass [0-9]+') && [ -n "$line" ]; then                                # node --test
+        p=${line##* }
+        f=$(last '^# fail [0-9]+'); f=${f##* }
+        s=$(last '^# skipped [0-9]+'); s=${s##* }
+    elif line=$(last '^ *Tests +[0-9]+ ') && [ -n "$line" ]; then                         # vitest
+        p=$(number passed "$line"); f=$(number failed "$line"); s=$(number skipped "$line")
     fi
+    [ -n "$p" ] || continue
+    passed=$((passed + p)); failed=$((failed + ${f:-0})); skipped=$((skipped + ${s:-0}))
+    echo "$name: $p passed, ${f:-0} failed, ${s:-0} skipped"
 done
 echo "total: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
