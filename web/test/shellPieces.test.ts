@@ -23,6 +23,9 @@ describe("avatar", () => {
     let big = 7n;
     for (const ch of long) big = (big * 31n + BigInt(ch.charCodeAt(0))) % 2n ** 32n;
     expect(avatarColor({ email: long, id: "" })).toBe(`hsl(${Number(big % 360n)}, 38%, 30%)`);
+    // A character outside the basic plane counts with its first UTF-16 unit only.
+    const astral = (7 * 31 + 0xd83d) % 360;
+    expect(avatarColor({ email: "\u{1F600}", id: "" })).toBe(`hsl(${astral}, 38%, 30%)`);
   });
 });
 

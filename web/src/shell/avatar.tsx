@@ -15,7 +15,9 @@ export function initials(user: Pick<UserRecord, "name" | "email">): string {
 export function avatarColor(user: Pick<UserRecord, "email" | "id">): string {
   const key = user.email || user.id || "";
   let h = 7;
-  for (let i = 0; i < key.length; i++) h = (Math.imul(h, 31) + key.charCodeAt(i)) >>> 0;
+  // Per character, its first UTF-16 unit: a character outside the basic plane
+  // counts once, not once per surrogate.
+  for (const ch of key) h = (Math.imul(h, 31) + ch.charCodeAt(0)) >>> 0;
   return `hsl(${h % 360}, 38%, 30%)`;
 }
 
