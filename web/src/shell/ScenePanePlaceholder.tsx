@@ -2,7 +2,8 @@ interface ScenePaneProps {
   sceneId: string;
   worldId: string;
   name: string;
-  onOpenDrawer: () => void;
+  // Absent where there is no drawer to open (the demo's bare stage).
+  onOpenDrawer?: () => void;
 }
 
 // Stands where the scene pane goes until it lands: it names the scene and
@@ -11,9 +12,11 @@ export function ScenePanePlaceholder({ sceneId, worldId, name, onOpenDrawer }: S
   return (
     <div className="scene-pane" data-scene-id={sceneId} data-world-id={worldId}>
       <header className="scene-pane-header">
-        <button type="button" className="icon-button narrow-only" aria-label="Open scenes" onClick={onOpenDrawer}>
-          ☰
-        </button>
+        {onOpenDrawer && (
+          <button type="button" className="icon-button narrow-only" aria-label="Open scenes" onClick={onOpenDrawer}>
+            ☰
+          </button>
+        )}
         <h1 className="scene-pane-title">{name}</h1>
       </header>
     </div>

@@ -18,7 +18,12 @@ export function DemoShell() {
   useSearchShortcut();
 
   const pane = (
-    <ScenePanePlaceholder sceneId={scene.id} worldId={DEMO_WORLD.id} name={scene.name} onOpenDrawer={() => setDrawerOpen(true)} />
+    <ScenePanePlaceholder
+      sceneId={scene.id}
+      worldId={DEMO_WORLD.id}
+      name={scene.name}
+      onOpenDrawer={bare ? undefined : () => setDrawerOpen(true)}
+    />
   );
 
   return (
