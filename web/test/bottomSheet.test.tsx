@@ -69,3 +69,43 @@ describe("wheel on the grip", () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("drag on the grip", () => {
+  beforeEach(() => Object.defineProperty(window, "innerHeight", { value: 1000, configurable: true }));
+  afterEach(() => delete (window as { innerHeight?: number }).innerHeight);
+
+  function Sheet({ onClose }: { onClose: () => void }) {
+    const { height, transition, gripProps } = useBottomSheet({ detents: DETENTS, initial: 0.5, onClose });
+    return <div data-testid="grip" data-height={height} data-transition={transition} {...gripProps} />;
+  }
+  const grip = () => screen.getByTestId("grip");
+
+  // From 0.5 with a 1000 px window: each 10 px down takes 0.01 off.
+  it.each([
+    [680, "32dvh", true],
+    [670, "50dvh", false],
+    [300, "80dvh", false],
+    [-2000, "97dvh", false],
+  ])("released at y %s shows %s (closed: %s)", (y, shown, closed) => {
+    const onClose = vi.fn();
+    render(<Sheet onClose={onClose} />);
+    fireEvent.pointerDown(grip(), { button: 0, pointerId: 1, clientY: 500 });
+    expect(grip().dataset.transition).toBe("transform 0s, height 0s");
+    fireEvent.pointerMove(window, { pointerId: 2, clientY: 0 });
+    fireEvent.pointerMove(window, { pointerId: 1, clientY: y });
+    fireEvent.pointerUp(window, { pointerId: 1, clientY: y });
+    expect(onClose).toHaveBeenCalledTimes(closed ? 1 : 0);
+    expect(grip().dataset.height).toBe(shown);
+    expect(grip().dataset.transition).toMatch(/^transform 0.4s/);
+  });
+
+  it("ignores a press of another button", () => {
+    const onClose = vi.fn();
+    render(<Sheet onClose={onClose} />);
+    fireEvent.pointerDown(grip(), { button: 2, pointerId: 1, clientY: 500 });
+    fireEvent.pointerMove(window, { pointerId: 1, clientY: 900 });
+    fireEvent.pointerUp(window, { pointerId: 1, clientY: 900 });
+    expect(onClose).not.toHaveBeenCalled();
+    expect(grip().dataset.height).toBe("50dvh");
+  });
+});
