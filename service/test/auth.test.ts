@@ -1,6 +1,6 @@
 import { beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { reset, SEED_PASSWORD, useService } from "./helpers.ts";
+import { reset, SEED_PASSWORD, useService, type CallOptions } from "./helpers.ts";
 
 const h = useService();
 beforeEach(() => reset(h));
@@ -59,6 +59,21 @@ describe("development sign-in", () => {
     assert.equal(res.status, 200);
     const { token } = (await res.json()) as { token: string };
     assert.equal((await h.call("/auth/me", { token })).json.email, "ada@example.com");
+  });
+
+  it("refuses a request that is not plain", async () => {
+    const cases: [CallOptions, string][] = [
+      [{ token: "anything" }, "dev sign-in takes no bearer token"],
+      [{ headers: { "Content-Type": "application/json" } }, "dev sign-in takes no content type"],
+    ];
+    for (const [options, error] of cases) {
+      const refused = await h.call("/dev/login", { method: "POST", ...options });
+      assert.equal(refused.status, 400, error);
+      assert.deepEqual(refused.json, { error });
+    }
+    const withBody = await fetch(`${h.base}/dev/login`, { method: "POST", body: new Blob(["x"]) });
+    assert.equal(withBody.status, 400);
+    assert.deepEqual(await withBody.json(), { error: "dev sign-in takes no body" });
   });
 
   it("fails once with a JSON error when a failure is scripted", async () => {

@@ -54,6 +54,12 @@ export function authRoutes(router: Router): void {
   // Its failure answer is the one JSON error body of this service, because
   // the login page reads `error` from it.
   router.add("POST", "/dev/login", (ctx) => {
+    const refusal = notPlainRequest(ctx);
+    if (refusal !== null) {
+      ctx.req.resume();
+      sendJson(ctx.res, 400, { error: refusal });
+      return;
+    }
     const error = ctx.runtime.takeSignInFailure();
     if (error !== null) {
       sendJson(ctx.res, 403, { error });
@@ -65,6 +71,20 @@ export function authRoutes(router: Router): void {
 
   router.add("GET", "/auth/github", browserSignIn);
   router.add("GET", "/auth/google/signin", browserSignIn);
+}
+
+// The login page sends this sign-in as a plain request, so that the browser
+// sends it without a preflight; one that carries more is refused, so a page
+// that starts sending more is caught.
+function notPlainRequest(ctx: RequestContext): string | null {
+  const headers = ctx.req.headers;
+  if (headers.authorization !== undefined) return "dev sign-in takes no bearer token";
+  if (headers["content-type"] !== undefined) return "dev sign-in takes no content type";
+  const length = headers["content-length"];
+  if (headers["transfer-encoding"] !== undefined || (length !== undefined && length !== "0")) {
+    return "dev sign-in takes no body";
+  }
+  return null;
 }
 
 function failIfScripted(ctx: RequestContext): void {
