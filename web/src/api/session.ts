@@ -10,8 +10,13 @@ export function getServerUrl(): string {
   return stored ? stored : BUILT_IN_SERVICE_URL;
 }
 
+// One trailing "/" goes, no more: the address is otherwise kept as typed.
+export function withoutTrailingSlash(url: string): string {
+  return url.endsWith("/") ? url.slice(0, -1) : url;
+}
+
 export function setServerUrl(url: string): void {
-  localStorage.setItem(SERVER_KEY, url.endsWith("/") ? url.slice(0, -1) : url);
+  localStorage.setItem(SERVER_KEY, withoutTrailingSlash(url));
 }
 
 export function getToken(): string | null {

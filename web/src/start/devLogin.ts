@@ -1,6 +1,4 @@
-function withoutTrailingSlash(text: string): string {
-  return text.endsWith("/") ? text.slice(0, -1) : text;
-}
+import { withoutTrailingSlash } from "../api/session";
 
 // A plain request on purpose: no body, no bearer, no content type, so it goes
 // out without a preflight. Answers the token or fails with the service's
