@@ -4,9 +4,11 @@
 #include "lib/run.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <pthread.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -39,6 +41,30 @@ TEST(RunDeathTest, NonStandardThrowIsAFailureToo) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(run_with([](shell::EmbeddedAssetTable) -> shell::AppContext { throw 42; }),
                 ::testing::ExitedWithCode(101), "the generated application context failed during its creation\n$");
+}
+
+// Leaves this process a little address space beyond what it maps now: enough
+// to go on, too little for another thread's 8 MiB stack.
+void leave_no_room_for_a_big_stack() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t mapped = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) mapped = std::stoull(line.substr(7)) * 1024;
+    const rlim_t limit = mapped + 2 * 1024 * 1024;
+    const rlimit cap{limit, limit};
+    setrlimit(RLIMIT_AS, &cap);
+}
+
+TEST(RunDeathTest, ContextThreadThatCannotBeCreatedEndsWith101) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            leave_no_room_for_a_big_stack();
+            run_with([](shell::EmbeddedAssetTable) -> shell::AppContext { std::_Exit(7); });
+        },
+        ::testing::ExitedWithCode(101),
+        "^fatal error: unable to create thread with 8MiB stack: .+ \\(os error [0-9]+\\)\n$");
 }
 
 TEST(RunDeathTest, ShellThatCannotBeBuiltEndsWith101) {
