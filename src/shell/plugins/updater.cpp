@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -198,7 +199,9 @@ Result<std::shared_ptr<PendingUpdate>> pending_update(Updater& updater, const sh
     if (rid == call.arguments.end() || !rid->is_number_unsigned())
         return fail("invalid argument `rid` of command `plugin:updater|" + call.command +
                     "`: expected the resource id of an update");
-    auto update = updater.pending.find(rid->get<std::uint32_t>());
+    // Read whole: cut to 32 bits, a larger number would name another update.
+    const auto id = rid->get<std::uint64_t>();
+    auto update = id <= UINT32_MAX ? updater.pending.find(static_cast<std::uint32_t>(id)) : nullptr;
     if (!update) return fail("no pending update with resource id " + rid->dump());
     return update;
 }

@@ -236,7 +236,15 @@ TEST_F(UpdaterPlugin, ReportsUnreachableEndpointsAndUnknownUpdates) {
     ASSERT_FALSE(check.ok);
     EXPECT_EQ(check.value.get<std::string>().rfind("update check failed: ", 0), 0u) << check.value;
 
-    for (const nlohmann::json& arguments : {install_arguments(99), nlohmann::json{{"rid", "1"}}, nlohmann::json()}) {
+    // One update is pending; a resource id that only agrees with it in its low 32 bits names none.
+    test::StandInService service;
+    offer(service, false);
+    test::Answer offered = call("check", nlohmann::json::object(), app(service.url(), "1.6.0", key_));
+    ASSERT_TRUE(offered.ok) << offered.value;
+    const std::uint64_t aliased = offered.value["rid"].get<std::uint64_t>() + (std::uint64_t{1} << 32);
+
+    for (const nlohmann::json& arguments :
+         {install_arguments(99), install_arguments(aliased), nlohmann::json{{"rid", "1"}}, nlohmann::json()}) {
         test::Answer answer = call("download_and_install", arguments, unreachable);
         EXPECT_FALSE(answer.ok) << arguments;
         EXPECT_NE(answer.value.get<std::string>().find("resource id"), std::string::npos) << answer.value;
