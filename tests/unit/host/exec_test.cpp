@@ -42,6 +42,9 @@ const char* const kLongCommand = "ping -n 30 127.0.0.1 >NUL";
 #else
 const std::string kEol = "\n";
 const char* const kLongCommand = "sleep 30";
+// The shell reads its own argument list; the "exit" after it keeps the shell
+// from handing its process over to tr.
+const char* const kSeeOwnArguments = " \t tr '\\0' '|' </proc/$$/cmdline; exit  ";
 #endif
 
 struct RunCase {
@@ -87,7 +90,8 @@ TEST_F(HostExecTest, RunsCommandsAndReportsWhatTheyDid) {
 #else
         {"exit status", "exit 3", std::nullopt, 3, "", "", false, false},
         {"ended by a signal", "kill -TERM $$", std::nullopt, 128 + SIGTERM, "", "", false, false},
-        {"blanks around the command", "  echo hi  ", std::nullopt, 0, "hi\n", "", false, false},
+        {"blanks around the command", kSeeOwnArguments, std::nullopt, 0,
+         std::string("/bin/sh|-c|") + kSeeOwnArguments + "|", "", false, false},
         {"both streams", "printf out; printf err >&2", std::nullopt, 0, "out", "err", false, false},
         {"text passed unchanged", "printf '%s|' \"a  b\" 'c\\d'", std::nullopt, 0, "a  b|c\\d|", "", false, false},
         {"environment inherited", "echo $QUENRO_EXEC_TEST", std::nullopt, 0, "inherited\n", "", false, false},

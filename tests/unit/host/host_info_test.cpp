@@ -85,6 +85,7 @@ TEST_F(FakeUnameTest, NamesTheComputerInTheFallbackOrder) {
         {"HOSTNAME only when COMPUTERNAME is unset", std::nullopt, "named", "named"},
         {"an empty COMPUTERNAME goes to uname, not HOSTNAME", "", "named", "fake-node"},
         {"an empty HOSTNAME goes to uname", std::nullopt, "", "fake-node"},
+        {"bytes that cannot be shown become U+FFFD", "box\xFF", std::nullopt, "box\xEF\xBF\xBD"},
         {"neither set", std::nullopt, std::nullopt, "fake-node"},
     };
     for (const auto& c : cases) {
