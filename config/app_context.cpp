@@ -3,6 +3,9 @@
 #include "capabilities.hpp"
 #include "default_window_icon.hpp"
 
+#include <string>
+#include <utility>
+
 #ifndef QUENRO_SERVICE_URL
 #error "QUENRO_SERVICE_URL (the built-in service address) must be set by the build"
 #endif
@@ -12,7 +15,7 @@
 
 namespace quenro {
 
-shell::AppContext app_context(shell::EmbeddedAssetTable table) { return build_app_context(table); }
+shell::AppContext app_context(shell::EmbeddedAssetTable table) { return build_app_context(std::move(table)); }
 
 shell::AppContext build_app_context(shell::EmbeddedAssetTable table) {
     shell::AppContext context;
@@ -40,7 +43,7 @@ shell::AppContext build_app_context(shell::EmbeddedAssetTable table) {
     context.default_window_icon = default_window_icon();
     context.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                             "icons/icon.ico"};
-    context.assets = table;
+    context.assets = std::move(table);
     return context;
 }
 
