@@ -95,8 +95,11 @@ public:
 
     bool null() override { return scalar(Found::of_null()); }
     bool boolean(bool value) override { return scalar(Found::of_boolean(value)); }
+    // Only numbers written with a "-" arrive here. A JSON reader has no
+    // negative integer zero, so "-0" is the floating-point -0.0, which no
+    // unsigned field takes.
     bool number_integer(number_integer_t value) override {
-        return scalar(value >= 0 ? Found::of_unsigned(static_cast<std::uint64_t>(value)) : Found::of_signed(value));
+        return scalar(value == 0 ? Found::of_floating(-0.0) : Found::of_signed(value));
     }
     bool number_unsigned(number_unsigned_t value) override { return scalar(Found::of_unsigned(value)); }
     bool number_float(number_float_t value, const string_t&) override { return scalar(Found::of_floating(value)); }

@@ -144,6 +144,7 @@ TEST(ControlRecordTextReaders, SeeKeysAsWrittenAndStopAtTheClosingBrace) {
         // In the text the first key as written is judged first.
         {R"({"text": 2, "app": 1})", "invalid type: integer `2`, expected a string", JsonTextFault::data},
         {R"({"text": 5)", "invalid type: integer `5`, expected a string", JsonTextFault::data},
+        {R"({"app": "a", "text": -0})", "invalid type: floating point `-0.0`, expected a string", JsonTextFault::data},
         {" \t\r\n{\"app\": \"a\", \"text\": \"t\"} trailing, not JSON", nullptr, JsonTextFault::data},
         {R"({"\u0061pp": "a", "t\u0065xt": "t"})", nullptr, JsonTextFault::data},
         {R"({"app": "a", "text": "t")", "", JsonTextFault::syntax},
