@@ -32,11 +32,6 @@ Result<const nlohmann::json*> find_argument(const Invocation& invocation, std::s
     return value;
 }
 
-bool has_argument(const Invocation& invocation, std::string_view key) {
-    const auto* arguments = std::get_if<nlohmann::json>(&invocation.arguments);
-    return arguments && lookup(*arguments, key);
-}
-
 Result<std::string> read_string_argument(const Invocation& invocation, std::string_view key) {
     return read_argument(invocation, key, [key](const nlohmann::json& value) -> Result<std::string> {
         const json_record::Field field{key, json_record::Kind::text, json_record::Presence::required};

@@ -23,9 +23,6 @@ std::string invalid_arguments_text(std::string_view command, std::string_view ke
 // key; arguments that are JSON but not an object have no keys).
 Result<const nlohmann::json*> find_argument(const Invocation& invocation, std::string_view key);
 
-// True when `key` is present in a JSON-object payload (used for optional arguments).
-bool has_argument(const Invocation& invocation, std::string_view key);
-
 // Reads `key` with a value reader `Result<T>(const nlohmann::json&)`; a reader
 // failure is wrapped into the invalid-arguments text.
 template <class Reader>
