@@ -210,6 +210,8 @@ bool dispatch_command(shell::Invocation invocation) {
             // A body must not take the command thread down with it; the page
             // gets the failure as the command's error.
             owned->responder.reject_text(error.what());
+        } catch (...) {
+            owned->responder.reject_text("the command failed with an unexpected error");
         }
     });
     return true;
