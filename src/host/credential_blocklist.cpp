@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/display_path.hpp"
 #include "common/unicode_lower.hpp"
@@ -27,16 +28,19 @@ constexpr std::array<std::string_view, 13> blocked_path_names = {
     "keychains", "id_ed25519", "credentials", ".git-credentials",
 };
 
-bool has_blocked_fragment(const std::filesystem::path& path) {
-    std::string text = unicode_lower(display_path(path));
-    std::replace(text.begin(), text.end(), '\\', '/');
+bool has_blocked_fragment(std::string_view lowered_text) {
     return std::any_of(blocked_path_fragments.begin(), blocked_path_fragments.end(),
-                       [&](std::string_view fragment) { return text.find(fragment) != std::string::npos; });
+                       [&](std::string_view fragment) { return lowered_text.find(fragment) != std::string::npos; });
 }
 
-bool has_blocked_name(const std::filesystem::path& path) {
-    // The drive or share and the root come first in the iteration; they are
-    // not names.
+bool is_blocked_name(std::string_view lowered_name) {
+    return std::find(blocked_path_names.begin(), blocked_path_names.end(), lowered_name) != blocked_path_names.end();
+}
+
+// The plain names of the path, lower-cased. The drive or share and the root
+// come first in the iteration; they are not names.
+std::vector<std::string> lowered_names(const std::filesystem::path& path) {
+    std::vector<std::string> names;
     std::size_t prefix = (path.has_root_name() ? 1 : 0) + (path.has_root_directory() ? 1 : 0);
     for (const auto& component : path) {
         if (prefix > 0) {
@@ -44,17 +48,43 @@ bool has_blocked_name(const std::filesystem::path& path) {
             continue;
         }
         if (component == "." || component == ".." || component.empty()) continue;
-        const std::string name = unicode_lower(display_path(component));
-        if (std::find(blocked_path_names.begin(), blocked_path_names.end(), name) != blocked_path_names.end())
-            return true;
+        names.push_back(unicode_lower(display_path(component)));
     }
-    return false;
+    return names;
 }
+
+#ifdef _WIN32
+// The name windows acts on when a missing name is opened or created: a stream
+// suffix (":stream") addresses the file before it, and trailing dots and
+// blanks are dropped. Without this, "id_rsa." or ".ssh.\authorized_keys"
+// would pass the names test and then create the blocked name itself.
+std::string_view name_windows_acts_on(std::string_view name) {
+    name = name.substr(0, name.find(':'));
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+    return name;
+}
+#endif
 
 }  // namespace
 
 bool touches_credential_material(const std::filesystem::path& path) {
-    return has_blocked_fragment(path) || has_blocked_name(path);
+    std::string text = unicode_lower(display_path(path));
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (has_blocked_fragment(text)) return true;
+    const std::vector<std::string> names = lowered_names(path);
+    if (std::any_of(names.begin(), names.end(), [](const std::string& name) { return is_blocked_name(name); }))
+        return true;
+#ifdef _WIN32
+    std::string acted_on;
+    for (const auto& name : names) {
+        const std::string_view effective = name_windows_acts_on(name);
+        if (is_blocked_name(effective)) return true;
+        acted_on.push_back('/');
+        acted_on.append(effective);
+    }
+    if (has_blocked_fragment(acted_on)) return true;
+#endif
+    return false;
 }
 
 }  // namespace quenro

@@ -138,6 +138,14 @@ TEST_F(PathGuardTest, BlocksCredentialMaterial) {
         // KELVIN SIGN lower-cases to "k" only by the full Unicode mapping.
         {".\u212Aube", ".\u212Aube", true},
         {"x/ID_RSA", "x|ID_RSA", true},
+#ifdef _WIN32
+        // Missing names that windows shortens to a blocked one when it
+        // creates them: a stream suffix, trailing dots and blanks.
+        {"id_rsa. .", "id_rsa. .", true},
+        {".aws.\\config", ".aws.|config", true},
+        {"credentials::$DATA", "credentials::$DATA", true},
+        {"AppData/Roaming/Microsoft./Crypto/k", "AppData|Roaming|Microsoft.|Crypto|k", true},
+#endif
     };
     for (const auto& c : blocked) {
         const std::string expected = kBlocked + "{home}|" + c.expected;
