@@ -15,6 +15,8 @@ constexpr DWORD kChunk = 1u << 30;  // ReadFile and WriteFile take 32-bit counts
 // "The create operation stopped after reaching a symbolic link."; not in
 // every SDK's headers.
 constexpr int kStoppedOnSymlink = 681;
+// Reparse tags with this bit name another object: symbolic links, junctions.
+constexpr DWORD kNameSurrogateBit = 0x20000000;
 
 struct Handle {
     HANDLE value = INVALID_HANDLE_VALUE;
@@ -24,6 +26,19 @@ struct Handle {
 };
 
 Result<void> last_error() { return fail(last_os_error_text()); }
+
+// Truncates the open file at its start and writes all bytes.
+Result<void> replace_contents(HANDLE file, std::string_view bytes) {
+    if (!SetEndOfFile(file)) return last_error();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD n = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
+        if (!WriteFile(file, bytes.data() + done, want, &n, nullptr)) return last_error();
+        done += n;
+    }
+    return {};
+}
 
 bool is_folder_following_links(const std::filesystem::path& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -104,19 +119,25 @@ Result<void> write_file_no_follow(const std::filesystem::path& path, std::string
     Handle file{CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
     if (file.value == INVALID_HANDLE_VALUE) return last_error();
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(file.value, &info)) return last_error();
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (!GetFileInformationByHandleEx(file.value, FileAttributeTagInfo, &tag, sizeof tag)) return last_error();
+    if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return replace_contents(file.value, bytes);
+    if ((tag.ReparseTag & kNameSurrogateBit) != 0) return fail(os_error_text(kStoppedOnSymlink));
+
+    // A reparse point that names no other object (a cloud placeholder, a
+    // deduplicated file) is an ordinary file whose filter must take part in
+    // the write: open it the ordinary way, and only if it is still the same file.
+    Handle plain{CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr)};
+    if (plain.value == INVALID_HANDLE_VALUE) return last_error();
+    BY_HANDLE_FILE_INFORMATION first;
+    BY_HANDLE_FILE_INFORMATION second;
+    if (!GetFileInformationByHandle(file.value, &first) || !GetFileInformationByHandle(plain.value, &second))
+        return last_error();
+    if (first.dwVolumeSerialNumber != second.dwVolumeSerialNumber || first.nFileIndexHigh != second.nFileIndexHigh ||
+        first.nFileIndexLow != second.nFileIndexLow)
         return fail(os_error_text(kStoppedOnSymlink));
-    if (!SetEndOfFile(file.value)) return last_error();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD n = 0;
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
-        if (!WriteFile(file.value, bytes.data() + done, want, &n, nullptr)) return last_error();
-        done += n;
-    }
-    return {};
+    return replace_contents(plain.value, bytes);
 }
 
 }  // namespace quenro::platform
