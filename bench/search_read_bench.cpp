@@ -168,8 +168,11 @@ int main(int argc, char** argv) {
             std::memcpy(bytes.data() + i, &v, 8);
         }
         FILE* out = std::fopen(blob.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
+        const bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        if (out == nullptr || std::fclose(out) != 0 || !written) {
+            std::perror(blob.c_str());
+            std::exit(1);
+        }
     }
     std::size_t encoded = 0;
     auto our_read = [&] {
