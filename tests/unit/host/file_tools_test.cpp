@@ -46,6 +46,11 @@ TEST_F(FileToolsTest, ListsFoldersFirstThenByteOrderHiddenOnlyOnRequest) {
     home.write("list/a", "");
     home.write("list/.env", "SECRET=1");
     home.write("list/z/inner.txt", "in");
+#ifdef _WIN32
+    // Only a leading "." hides an entry; the system's hidden attribute does not.
+    ASSERT_TRUE(SetFileAttributesW(home.at("list/b.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_NE(GetFileAttributesW(home.at("list/b.txt").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+#endif
 
     const auto plain = host_list_dir({"list", std::nullopt});
     ASSERT_TRUE(plain.ok()) << plain.error();
