@@ -5,6 +5,7 @@
 #include "common/display_path.hpp"
 #include "common/unicode_trim.hpp"
 #include "host/credential_blocklist.hpp"
+#include "host/file_entry.hpp"
 #include "platform/home.hpp"
 #include "platform/path_resolution.hpp"
 
@@ -13,19 +14,6 @@ namespace quenro {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool ends_with_separator(const fs::path::string_type& text) {
-    return !text.empty() && (text.back() == fs::path::preferred_separator || text.back() == '/');
-}
-
-// Appends one plain name as typed. Unlike operator/, a name can never replace
-// what it is appended to.
-fs::path append_name(const fs::path& base, const fs::path& name) {
-    fs::path::string_type text = base.native();
-    if (!ends_with_separator(text)) text.push_back(fs::path::preferred_separator);
-    text += name.native();
-    return fs::path(std::move(text));
-}
 
 // The path a "~" form names; nullopt for every other text.
 Result<std::optional<fs::path>> expand_home_form(std::string_view text) {
@@ -48,7 +36,7 @@ Result<fs::path> resolve_through_existing_ancestor(const fs::path& requested) {
         if (auto canonical = platform::canonical_path(current)) {
             fs::path resolved = std::move(*canonical);
             for (auto it = missing_names.rbegin(); it != missing_names.rend(); ++it)
-                resolved = append_name(resolved, *it);
+                resolved = join_entry(resolved, it->native());
             return resolved;
         }
         // A link that does not resolve is never a missing name: carried over,
