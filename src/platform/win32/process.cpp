@@ -34,12 +34,12 @@ private:
 
 class AttributeList {
 public:
-    AttributeList() {
+    explicit AttributeList(DWORD count) {
         SIZE_T size = 0;
-        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        InitializeProcThreadAttributeList(nullptr, count, 0, &size);
         storage_.resize(size);
         list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
-        if (!InitializeProcThreadAttributeList(list_, 1, 0, &size)) list_ = nullptr;
+        if (!InitializeProcThreadAttributeList(list_, count, 0, &size)) list_ = nullptr;
     }
     ~AttributeList() {
         if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
@@ -102,6 +102,38 @@ std::wstring path_variable() {
     if (length == 0 || length >= size) return {};
     value.resize(length);
     return value;
+}
+
+// Creates the child running, with exactly `std_handles` (input, output, error)
+// inherited and, when `job` is given, inside that job from its first instant:
+// the system puts it there as part of creating it, so there is no moment at
+// which this program could end and leave the child outside the job (or, as
+// with a child started suspended, waiting for ever for a resume that never
+// comes).
+Result<PROCESS_INFORMATION> create_child(const std::wstring& program, std::wstring command_line,
+                                         const wchar_t* working_dir, HANDLE (&std_handles)[3], HANDLE job) {
+    AttributeList attributes(job != nullptr ? 2 : 1);
+    if (attributes.get() == nullptr) return fail(last_os_error_text());
+    if (!UpdateProcThreadAttribute(attributes.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, std_handles,
+                                   sizeof std_handles, nullptr, nullptr))
+        return fail(last_os_error_text());
+    if (job != nullptr && !UpdateProcThreadAttribute(attributes.get(), 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job,
+                                                     sizeof job, nullptr, nullptr))
+        return fail(last_os_error_text());
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = std_handles[0];
+    startup.StartupInfo.hStdOutput = std_handles[1];
+    startup.StartupInfo.hStdError = std_handles[2];
+    startup.lpAttributeList = attributes.get();
+
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
+                        nullptr, working_dir, &startup.StartupInfo, &info))
+        return fail(last_os_error_text());
+    return info;
 }
 
 bool is_existing_file(const std::filesystem::path& candidate) {
@@ -229,53 +261,36 @@ Result<SpawnedChild> spawn_child(const SpawnRequest& request) {
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!null_input) return fail(last_os_error_text());
 
-    // Only these three handles reach the child, whatever else in this program is inheritable.
-    AttributeList attributes;
-    if (attributes.get() == nullptr) return fail(last_os_error_text());
-    HANDLE inherited[3] = {null_input.get(), out_write.get(), err_write.get()};
-    if (!UpdateProcThreadAttribute(attributes.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited,
-                                   nullptr, nullptr))
-        return fail(last_os_error_text());
-
-    STARTUPINFOEXW startup{};
-    startup.StartupInfo.cb = sizeof startup;
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = null_input.get();
-    startup.StartupInfo.hStdOutput = out_write.get();
-    startup.StartupInfo.hStdError = err_write.get();
-    startup.lpAttributeList = attributes.get();
-
     const std::wstring program = request.program.wstring();
-    std::wstring command_line = utf8_to_wide(windows_command_line(wide_to_utf8(program), request.arguments));
+    const std::wstring command_line = utf8_to_wide(windows_command_line(wide_to_utf8(program), request.arguments));
     std::wstring working_dir;
     if (request.working_dir) working_dir = request.working_dir->wstring();
+    const wchar_t* start_in = request.working_dir ? working_dir.c_str() : nullptr;
 
-    // The job is made before the child and the child starts suspended, so it
-    // is inside the job before it can start anything of its own.
+    // Only these three handles reach the child, whatever else in this program is inheritable.
+    HANDLE std_handles[3] = {null_input.get(), out_write.get(), err_write.get()};
+
+    // Closing the job (this program ending included) ends whatever of the tree
+    // is left. Under Wine that also keeps a child from holding this program's
+    // standard error open after it ends: Wine gives every child the standard
+    // error of the process that started it, whatever handles it is given.
     UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
     if (job) {
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
         if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) job.reset();
     }
-
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                        request.working_dir ? working_dir.c_str() : nullptr, &startup.StartupInfo, &info))
-        return fail(last_os_error_text());
-    UniqueHandle thread(info.hThread);
-    UniqueHandle process(info.hProcess);
-    // Where the system refuses the job (an outer job that forbids nesting), the
-    // child still runs; a time-out then ends the child alone.
-    if (job && !AssignProcessToJobObject(job.get(), process.get())) job.reset();
-    if (ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
-        const std::string error = last_os_error_text();
-        TerminateProcess(process.get(), 1);
-        WaitForSingleObject(process.get(), INFINITE);
-        return fail(error);
+    auto created = create_child(program, command_line, start_in, std_handles, job.get());
+    // Where the system refuses the job (an outer job that forbids nesting, a
+    // system that cannot create a child in a job), the child still runs, on
+    // its own: a time-out then ends the child alone.
+    if (!created && job) {
+        job.reset();
+        created = create_child(program, command_line, start_in, std_handles, nullptr);
     }
-    return SpawnedChild{ChildProcess(process.release(), job.release()), PipeReadEnd(out_read.release()),
+    if (!created) return std::move(created).take_error();
+    CloseHandle(created->hThread);
+    return SpawnedChild{ChildProcess(created->hProcess, job.release()), PipeReadEnd(out_read.release()),
                         PipeReadEnd(err_read.release())};
 }
 
