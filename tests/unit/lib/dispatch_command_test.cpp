@@ -13,6 +13,7 @@
 
 #include "host/exec.hpp"
 #include "support/scoped_env.hpp"
+#include "unit/control/channel_test_support.hpp"
 
 namespace quenro {
 namespace {
@@ -266,7 +267,10 @@ TEST(DispatchCommand, HeartbeatFieldsReachTheChannelAsGiven) {
     };
     for (const auto& c : cases) {
         TestAppData data;
-        json arguments = {{"serverUrl", "http://127.0.0.1:9/"}, {"userToken", "test-user-token"},
+        // The channel that control_connect starts sends its first heartbeat here.
+        testing_support::HeartbeatRecorder service(200);
+        const std::string server_url = service.base_url() + "/";
+        json arguments = {{"serverUrl", server_url}, {"userToken", "test-user-token"},
                           {"targetAssetId", "asset-1"}, {"app", "ignored"}};
         if (c.heartbeat_fields) arguments["heartbeatFields"] = *c.heartbeat_fields;
         const auto answer = invoke("control_connect", arguments, data.app());
@@ -274,16 +278,22 @@ TEST(DispatchCommand, HeartbeatFieldsReachTheChannelAsGiven) {
             GTEST_SKIP() << "control_connect's body has not landed yet";
         ASSERT_TRUE(answer.ok) << c.name << ": " << answer.json;
         EXPECT_EQ(answer.json, "null") << c.name;
+        // Once the first heartbeat has arrived, the channel has run all the
+        // helper programs of its cycle and waits a whole interval before the
+        // next, so none is still starting when the test ends.
+        const auto heartbeats = service.wait_for(1);
+        EXPECT_EQ(heartbeats.size(), 1u) << c.name;
 
         std::ifstream file(data.channel_file(), std::ios::binary);
         ASSERT_TRUE(file) << c.name;
         const auto stored = json::parse(file, nullptr, false);
         ASSERT_TRUE(stored.is_object()) << c.name;
         EXPECT_EQ(stored.value("heartbeat_fields", json("<missing>")), c.stored) << c.name;
-        EXPECT_EQ(stored.value("server_url", ""), "http://127.0.0.1:9/") << c.name;
+        EXPECT_EQ(stored.value("server_url", ""), server_url) << c.name;
 
         const auto status = invoke("control_status", json::object(), data.app());
-        EXPECT_EQ(status.json, R"({"configured":true,"server_url":"http://127.0.0.1:9/","target_asset_id":"asset-1"})")
+        EXPECT_EQ(status.json, json({{"configured", true}, {"server_url", server_url}, {"target_asset_id", "asset-1"}})
+                                   .dump())
             << c.name;
     }
 }
