@@ -7,10 +7,23 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/result.hpp"
 
 namespace quenro::platform {
+
+// A header value may hold a tab and any byte from the blank up, except DEL;
+// a line break in it would end the header and let the value add others.
+// Refused values are not sent at all, and the value is not quoted in the text.
+inline Result<void> check_header_value(std::string_view name, std::string_view value) {
+    for (char c : value) {
+        auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
+            return fail("the " + std::string(name) + " header's value holds a control character");
+    }
+    return {};
+}
 
 class HttpClient {
 public:
@@ -22,7 +35,8 @@ public:
 
     // POSTs `body` as application/json with the header "authorization" set to
     // `authorization`, and answers the status code once the answer's head has
-    // arrived; the answer's body is never read. One request at a time.
+    // arrived; the answer's body is never read. One request at a time. An
+    // `authorization` that check_header_value refuses fails without a request.
     virtual Result<unsigned> post_json(const std::string& url, const std::string& authorization,
                                        const std::string& body) = 0;
 };

@@ -45,6 +45,7 @@ public:
 
     Result<unsigned> post_json(const std::string& url, const std::string& authorization,
                                const std::string& body) override {
+        if (auto valid = check_header_value("authorization", authorization); !valid) return std::move(valid).take_error();
         CURL* easy = easy_.get();
         curl_easy_reset(easy);
         std::unique_ptr<curl_slist, ListDeleter> headers;

@@ -45,6 +45,7 @@ public:
 
     Result<unsigned> post_json(const std::string& url, const std::string& authorization,
                                const std::string& body) override {
+        if (auto valid = check_header_value("authorization", authorization); !valid) return std::move(valid).take_error();
         using clock = std::chrono::steady_clock;
         const auto deadline = clock::now() + timeout_;
         // WinHTTP bounds each phase separately; giving each phase only what

@@ -24,13 +24,7 @@ using testing_support::TempDir;
 // Only the current user may read or write: mode 0600 on linux; on windows a
 // protected access list with one entry, for the current user.
 // Wine keeps no access lists on files (it maps them onto Unix modes only).
-bool file_access_is_observable() {
-#ifdef _WIN32
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
-#else
-    return true;
-#endif
-}
+bool file_access_is_observable() { return !testing_support::running_under_wine(); }
 
 void expect_owner_only(const std::filesystem::path& path) {
     if (!file_access_is_observable()) return;

@@ -60,6 +60,16 @@ private:
     std::filesystem::path path_;
 };
 
+// Wine keeps no access lists on files and its WinHTTP ignores the request
+// time-outs, so those behaviours can only be observed on real windows.
+inline bool running_under_wine() {
+#ifdef _WIN32
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
 inline void set_env(const std::string& name, const std::optional<std::string>& value) {
 #ifdef _WIN32
     std::wstring wide_name(name.begin(), name.end());

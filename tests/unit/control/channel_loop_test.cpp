@@ -74,29 +74,47 @@ TEST(ChannelLoopTest, StatusesOutsideTwoHundredsAreReportedAndTheLoopGoesOn) {
     }
 }
 
-TEST(ChannelLoopTest, UnreachableOrUnusableAddressesAreReportedEveryCycle) {
+struct FailingCase {
+    const char* name;
+    std::string url;
+    std::string token;
+};
+
+TEST(ChannelLoopTest, HeartbeatsThatCannotBeSentAreReportedEveryCycle) {
     std::uint16_t closed_port = 0;
     {
         HeartbeatRecorder gone(200);
         closed_port = gone.port();
     }
-    for (std::string url : {"http://127.0.0.1:" + std::to_string(closed_port), std::string(""),
-                            std::string("ftp://127.0.0.1/")}) {
+    HeartbeatRecorder silent(HeartbeatRecorder::never_answer);
+    HeartbeatRecorder service(200);
+    const FailingCase cases[] = {
+        {"nothing listens", "http://127.0.0.1:" + std::to_string(closed_port), user_token},
+        {"empty address", "", user_token},
+        {"unsupported scheme", "ftp://127.0.0.1/", user_token},
+        // A line break in the token must not add headers of its own.
+        {"token with a line break", service.base_url(), user_token + "\r\nX-Injected: 1"},
+        {"no answer within the time-out", silent.base_url(), user_token},
+    };
+    for (const auto& c : cases) {
+        if (c.url == silent.base_url() && testing_support::running_under_wine()) continue;
         StderrCapture captured;
-        ChannelConfig config{url, user_token, "a1", std::nullopt};
-        RunningTask channel(run_channel_with_config(config, testing_support::quick_settings()));
+        ChannelConfig config{c.url, c.token, "a1", std::nullopt};
+        auto settings = testing_support::quick_settings();
+        settings.request_timeout = std::chrono::milliseconds(500);
+        RunningTask channel(run_channel_with_config(config, settings));
         const std::string line = "[control channel] heartbeat err: ";
         std::string lines = captured.wait_for(line);
         auto first = lines.find(line);
-        ASSERT_NE(first, std::string::npos) << url << ": " << lines;
-        lines = captured.wait_for(line, std::chrono::seconds(10));
-        for (int tries = 0; tries < 100 && lines.find(line, first + 1) == std::string::npos; ++tries) {
+        ASSERT_NE(first, std::string::npos) << c.name << ": " << lines;
+        for (int tries = 0; tries < 200 && lines.find(line, first + 1) == std::string::npos; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             lines = captured.text();
         }
-        EXPECT_NE(lines.find(line, first + 1), std::string::npos) << url << ": the loop stopped after a failure";
-        EXPECT_EQ(lines.find(user_token), std::string::npos);
+        EXPECT_NE(lines.find(line, first + 1), std::string::npos) << c.name << ": the loop stopped after a failure";
+        EXPECT_EQ(lines.find(user_token), std::string::npos) << c.name;
     }
+    EXPECT_TRUE(service.wait_for(1, std::chrono::milliseconds(1)).empty()) << "a request with a broken header went out";
 }
 
 TEST(ChannelLoopTest, StartUpTaskReportsMissingAndBadFiles) {

@@ -42,6 +42,9 @@ struct RecordedRequest {
 
 class HeartbeatRecorder {
 public:
+    // The status that makes the recorder take requests and never answer them.
+    static constexpr unsigned never_answer = 0;
+
     explicit HeartbeatRecorder(unsigned status)
         : status_(status), acceptor_(io_, {boost::asio::ip::address_v4::loopback(), 0}) {
         accept();
@@ -87,6 +90,10 @@ private:
                          [this, session](boost::system::error_code ec, std::size_t) {
                              if (ec) return;
                              record(session->request);
+                             if (status_ == never_answer) {
+                                 held_.push_back(session);
+                                 return;
+                             }
                              session->response.result(status_);
                              session->response.version(11);
                              session->response.keep_alive(false);
@@ -121,6 +128,7 @@ private:
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
     std::uint16_t port_ = acceptor_.local_endpoint().port();
+    std::vector<std::shared_ptr<Session>> held_;  // touched on the recorder's thread only
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable arrived_;
