@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/json_record.hpp"
 #include "common/utf8.hpp"
 #include "platform/private_file.hpp"
 
@@ -13,28 +14,15 @@ using nlohmann::json;
 constexpr std::array<std::string_view, 4> field_names = {"server_url", "user_token", "target_asset_id",
                                                          "heartbeat_fields"};
 constexpr std::string_view expected_struct = "struct ChannelConfig";
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // A duplicate own key, seen while parsing (a parsed value can no longer show it).
 struct DuplicateField {
     std::string name;
 };
 
-std::string unexpected_text(const json& value) {
-    switch (value.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-        case json::value_t::number_float: return "floating point `" + value.dump() + "`";
-        case json::value_t::string: return "string " + value.dump();
-        case json::value_t::array: return "sequence";
-        case json::value_t::object: return "map";
-        default: return "value";
-    }
-}
-
 Error invalid_type(const json& value, std::string_view expected) {
-    return fail("invalid type: " + unexpected_text(value) + ", expected " + std::string(expected));
+    return fail(json_record::invalid_type(json_record::found_in(value), expected));
 }
 
 Result<std::string> read_text(const json& value) {
@@ -49,10 +37,8 @@ std::optional<json> read_optional_fields(const json& value) {
 
 Result<ChannelConfig> from_array(const json& array) {
     if (array.size() < 3)
-        return fail("invalid length " + std::to_string(array.size()) + ", expected " + std::string(expected_struct) +
-                    " with 4 elements");
-    if (array.size() > 4)
-        return fail("invalid length " + std::to_string(array.size()) + ", expected fewer elements in array");
+        return fail(json_record::invalid_length(array.size(), std::string(expected_struct) + " with 4 elements"));
+    if (array.size() > 4) return fail(json_record::invalid_length(array.size(), "fewer elements in array"));
     ChannelConfig config;
     std::string* texts[] = {&config.server_url, &config.user_token, &config.target_asset_id};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -77,7 +63,7 @@ Result<ChannelConfig> from_object(const json& object) {
     }
     for (std::size_t i = 0; i < 3; ++i) {
         if (!object.contains(std::string(field_names[i])))
-            return fail("missing field `" + std::string(field_names[i]) + "`");
+            return fail(json_record::missing_field(field_names[i]));
     }
     if (auto found = object.find(std::string(field_names[3])); found != object.end())
         config.heartbeat_fields = read_optional_fields(*found);
@@ -95,6 +81,11 @@ std::string parse_error_text(const json::exception& error) {
 }  // namespace
 
 Result<ChannelConfig> channel_config_from_json(std::string_view text) {
+    // The JSON reader would skip a leading byte order mark; it is not white
+    // space, so such a file holds no accepted form.
+    if (text.starts_with(byte_order_mark))
+        return fail("parse error at line 1, column 1: syntax error while parsing value - "
+                    "a byte order mark is not JSON");
     json value;
     try {
         std::array<bool, 4> seen{};
@@ -113,7 +104,7 @@ Result<ChannelConfig> channel_config_from_json(std::string_view text) {
         };
         value = json::parse(text.begin(), text.end(), watch_duplicates);
     } catch (const DuplicateField& duplicate) {
-        return fail("duplicate field `" + duplicate.name + "`");
+        return fail(json_record::duplicate_field(duplicate.name));
     } catch (const json::exception& error) {
         return fail(parse_error_text(error));
     }

@@ -67,6 +67,7 @@ TEST(ChannelConfigTest, RefusedFormsNameTheirReason) {
         {"trailing characters", R"(["s","u","a"] x)", "syntax error"},
         {"not json", "server_url=s", "syntax error"},
         {"cut short", R"({"server_url":"s")", "syntax error"},
+        {"byte order mark first", "\xEF\xBB\xBF[\"s\",\"u\",\"a\"]", "syntax error"},
     };
     for (const auto& c : cases) {
         auto config = channel_config_from_json(c.text);
