@@ -3,7 +3,6 @@
 #include <array>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -27,6 +26,7 @@
 #include "common/os_error.hpp"
 #include "control/bridge/bridge_routes.hpp"
 #include "control/bridge/connection_file.hpp"
+#include "control/stderr_line.hpp"
 #include "platform/this_process.hpp"
 
 namespace quenro {
@@ -41,12 +41,6 @@ constexpr auto use_tuple = asio::as_tuple(asio::use_awaitable);
 
 // Far above any control record; bounds what one request may make us hold.
 constexpr std::uint64_t body_limit = 1024 * 1024;
-
-void print_line(std::string line) {
-    line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
 
 std::string network_error_text(const boost::system::error_code& ec) {
     if (ec.category() == boost::system::system_category() || ec.category() == boost::system::generic_category())
@@ -303,7 +297,7 @@ asio::awaitable<void> run_bridge(BridgeConfig config) {
     tcp::acceptor acceptor(executor);
     auto bound = open_listener(acceptor, config.port);
     if (!bound) {
-        print_line("[control bridge] fatal: " + bound.error());
+        print_stderr_line("[control bridge] fatal: " + bound.error());
         co_return;
     }
     std::string local_address = endpoint_text(*bound);
@@ -313,17 +307,17 @@ asio::awaitable<void> run_bridge(BridgeConfig config) {
                             platform::this_process_id(), local_address};
         auto written = write_connection_file(*config.connection_file, info);
         if (written)
-            print_line("[control bridge] wrote " + display_path(*config.connection_file));
+            print_stderr_line("[control bridge] wrote " + display_path(*config.connection_file));
         else
-            print_line("[control bridge] could not write connection file: " + written.error());
+            print_stderr_line("[control bridge] could not write connection file: " + written.error());
     }
-    print_line("[control bridge] listening on http://" + local_address);
+    print_stderr_line("[control bridge] listening on http://" + local_address);
 
     for (;;) {
         auto [ec, socket] = co_await acceptor.async_accept(use_tuple);
         if (ec) {
             if (is_connection_error(ec)) continue;
-            print_line("[control bridge] fatal: " + network_error_text(ec));
+            print_stderr_line("[control bridge] fatal: " + network_error_text(ec));
             co_return;
         }
         asio::co_spawn(executor, serve_connection(std::move(socket), state), asio::detached);

@@ -1,6 +1,5 @@
 #include "control/channel/channel.hpp"
 
-#include <cstdio>
 #include <exception>
 
 #include <boost/asio/as_tuple.hpp>
@@ -12,6 +11,7 @@
 
 #include "common/display_path.hpp"
 #include "control/bridge/blocking_task.hpp"
+#include "control/stderr_line.hpp"
 #include "platform/private_file.hpp"
 #include "shell/async_runtime.hpp"
 
@@ -19,12 +19,6 @@ namespace quenro {
 namespace {
 
 namespace asio = boost::asio;
-
-void print_line(std::string line) {
-    line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
 
 std::string without_trailing_slashes(std::string url) {
     while (!url.empty() && url.back() == '/') url.pop_back();
@@ -51,11 +45,11 @@ asio::awaitable<void> run_channel_from_file(std::filesystem::path path, Heartbea
     else
         config = std::move(loaded).take_error();
     if (!config) {
-        print_line("[control channel] invalid config at " + display_path(path) + ": " + config.error());
+        print_stderr_line("[control channel] invalid config at " + display_path(path) + ": " + config.error());
         co_return;
     }
     if (!*config) {
-        print_line("[control channel] no config at " + display_path(path) +
+        print_stderr_line("[control channel] no config at " + display_path(path) +
                    " \xE2\x80\x94 skipping (drop a control.channel.json there to enable)");
         co_return;
     }
@@ -64,7 +58,7 @@ asio::awaitable<void> run_channel_from_file(std::filesystem::path path, Heartbea
 
 asio::awaitable<void> run_channel_with_config(ChannelConfig config, HeartbeatSettings settings) {
     auto outcome = co_await run_channel(std::move(config), std::move(settings));
-    if (!outcome) print_line("[control channel] fatal: " + outcome.error());
+    if (!outcome) print_stderr_line("[control channel] fatal: " + outcome.error());
 }
 
 asio::awaitable<Result<void>> run_channel(ChannelConfig config, HeartbeatSettings settings) {
@@ -72,7 +66,7 @@ asio::awaitable<Result<void>> run_channel(ChannelConfig config, HeartbeatSetting
     if (!client) co_return std::move(client).take_error();
     std::string server_base = without_trailing_slashes(std::move(config.server_url));
     std::string authorization = "Bearer " + config.user_token;
-    print_line("[control channel] online \xE2\x80\x94 server=" + server_base + ", asset=" + config.target_asset_id);
+    print_stderr_line("[control channel] online \xE2\x80\x94 server=" + server_base + ", asset=" + config.target_asset_id);
     try {
         co_return co_await heartbeat_loop(std::move(server_base), std::move(config.target_asset_id),
                                           std::move(config.heartbeat_fields), std::move(*client),
@@ -103,9 +97,9 @@ asio::awaitable<Result<void>> heartbeat_loop(std::string server_base, std::strin
         if (!cycle) co_return std::move(cycle).take_error();
         const SendOutcome& sent = *cycle;
         if (!sent)
-            print_line("[control channel] heartbeat err: " + sent.error());
+            print_stderr_line("[control channel] heartbeat err: " + sent.error());
         else if (*sent < 200 || *sent > 299)
-            print_line("[control channel] heartbeat -> " + status_line_text(*sent));
+            print_stderr_line("[control channel] heartbeat -> " + status_line_text(*sent));
 
         timer.expires_after(settings.interval);
         auto [ec] = co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));

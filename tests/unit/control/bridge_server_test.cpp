@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <boost/beast/http/empty_body.hpp>
 
 #include "unit/control/bridge_test_support.hpp"
@@ -82,6 +84,33 @@ TEST_F(BridgeServerTest, TokenCheckCoversEveryPathButHealth) {
             EXPECT_EQ(answer.body, "") << c.name;
         }
     }
+}
+
+struct PresentedCase {
+    const char* name;
+    std::string token;                      // the bridge's token
+    std::optional<std::string> presented;   // the authorization header; none: no header
+    bool passes;
+};
+
+// Called directly, so a token that no client could send in a request can be
+// presented byte for byte.
+TEST(BridgeTokenCheckTest, OnlyVisibleAsciiAndTabCanMatch) {
+    const PresentedCase cases[] = {
+        {"equal", "tok", "Bearer tok", true},
+        {"a tab inside", "t\tk", "Bearer t\tk", true},
+        {"equal but not ASCII", "t\xC3\xA9k", "Bearer t\xC3\xA9k", false},
+        {"equal but a control character", "t\x01k", "Bearer t\x01k", false},
+        {"equal but DEL", "t\x7Fk", "Bearer t\x7Fk", false},
+        {"empty token, no header", "", std::nullopt, false},
+        {"empty token, empty value", "", "", false},
+    };
+    for (const auto& c : cases) {
+        boost::beast::http::fields headers;
+        if (c.presented) headers.insert(boost::beast::http::field::authorization, *c.presented);
+        EXPECT_EQ(require_bearer_token("/v1/control/list_apps", headers, "Bearer " + c.token), c.passes) << c.name;
+    }
+    EXPECT_TRUE(require_bearer_token("/health", {}, "Bearer tok"));
 }
 
 TEST_F(BridgeServerTest, HealthAnswersItsJson) {
