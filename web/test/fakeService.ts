@@ -2,6 +2,8 @@
 // each test names the answers it needs and reads back what was sent.
 import { createServer, type IncomingHttpHeaders, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
+import { afterAll, beforeAll, beforeEach } from "vitest";
+import { setServerUrl } from "../src/api/session";
 
 export interface SeenRequest {
   method: string;
@@ -71,4 +73,19 @@ export class FakeService {
     this.server.closeAllConnections();
     await new Promise<void>((resolve) => this.server.close(() => resolve()));
   }
+}
+
+// One fake per test file, up for the whole file; each test starts with an
+// empty request log and the app pointed at the fake.
+export function useFakeService(): FakeService {
+  const service = new FakeService();
+  beforeAll(async () => {
+    await service.start();
+  });
+  afterAll(() => service.stop());
+  beforeEach(() => {
+    service.seen.length = 0;
+    setServerUrl(service.url);
+  });
+  return service;
 }

@@ -1,18 +1,8 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { cachedIntegrations, listIntegrations, prefetchIntegrations } from "../src/api/integrations";
-import { setServerUrl } from "../src/api/session";
-import { FakeService } from "./fakeService";
+import { useFakeService } from "./fakeService";
 
-let service: FakeService;
-
-beforeAll(async () => {
-  service = await new FakeService().start();
-});
-afterAll(() => service.stop());
-beforeEach(() => {
-  service.seen.length = 0;
-  setServerUrl(service.url);
-});
+const service = useFakeService();
 
 async function settle(): Promise<void> {
   for (let i = 0; i < 50 && service.seen.length < 2; i++) await new Promise((r) => setTimeout(r, 5));

@@ -1,11 +1,11 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { registerMacWorkstation, workstationExternalId } from "../src/native/macWorkstation";
 import { NOT_IN_SHELL } from "../src/native/bridge";
-import { setServerUrl, setToken } from "../src/api/session";
-import { FakeService } from "./fakeService";
+import { setToken } from "../src/api/session";
+import { useFakeService } from "./fakeService";
 import { installFakeShell } from "./fakeShell";
 
-let service: FakeService;
+const service = useFakeService();
 const original = { platform: navigator.platform, userAgent: navigator.userAgent };
 
 function pretend(platform: string, userAgent: string): void {
@@ -15,13 +15,7 @@ function pretend(platform: string, userAgent: string): void {
 
 const MAC_UA = "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15";
 
-beforeAll(async () => {
-  service = await new FakeService().start();
-});
-afterAll(() => service.stop());
 beforeEach(() => {
-  service.seen.length = 0;
-  setServerUrl(service.url);
   setToken("tok");
   pretend("MacIntel", MAC_UA);
   service.on("GET", "/api/worlds", { body: [{ id: "wld_1", name: "First" }, { id: "wld_2", name: "Second" }] });

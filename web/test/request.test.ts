@@ -1,20 +1,11 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { apiRequest } from "../src/api/request";
 import { getServerUrl, setServerUrl, setToken } from "../src/api/session";
 import { search } from "../src/api/resources";
 import { BUILT_IN_SERVICE_URL } from "../src/config";
-import { FakeService } from "./fakeService";
+import { useFakeService } from "./fakeService";
 
-let service: FakeService;
-
-beforeAll(async () => {
-  service = await new FakeService().start();
-});
-afterAll(() => service.stop());
-beforeEach(() => {
-  service.seen.length = 0;
-  setServerUrl(service.url);
-});
+const service = useFakeService();
 
 describe("service address", () => {
   it.each([
