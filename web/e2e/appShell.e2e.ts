@@ -1,76 +1,63 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { BrowserContext, Page } from "playwright-core";
-import { signedInPage, startStage, stopStage, stored, type Stage } from "./harness";
+import { describe, expect, it } from "vitest";
+import { signedInPage, stored, useBrowserTest } from "./harness";
 
-let stage: Stage;
-let context: BrowserContext;
-let page: Page;
+const ui = useBrowserTest(signedInPage);
 
-beforeAll(async () => {
-  stage = await startStage();
-}, 60_000);
-afterAll(() => stopStage(stage));
-beforeEach(async () => {
-  await stage.service.reset();
-  ({ context, page } = await signedInPage(stage));
-});
-afterEach(() => context?.close());
-
-const path = () => new URL(page.url()).pathname;
-const historyLength = () => page.evaluate(() => history.length);
-const title = () => page.locator(".scene-pane-title").textContent();
-const currentRow = () => page.locator('.scene-row[aria-current="page"] .scene-row-name').textContent();
-const rowNames = () => page.locator(".scene-list button.scene-row .scene-row-name").allTextContents();
+const path = () => new URL(ui.page.url()).pathname;
+const historyLength = () => ui.page.evaluate(() => history.length);
+const title = () => ui.page.locator(".scene-pane-title").textContent();
+const currentRow = () => ui.page.locator('.scene-row[aria-current="page"] .scene-row-name').textContent();
+const rowNames = () => ui.page.locator(".scene-list button.scene-row .scene-row-name").allTextContents();
 
 // The history length once the page has loaded, before the app has had its
 // world list: replacements made after it must not add entries.
 let loadedHistory = 0;
 
 async function openApp(at: string): Promise<void> {
-  await page.goto(stage.app.url + at);
+  await ui.page.goto(ui.stage.app.url + at);
   loadedHistory = await historyLength();
-  await page.locator(".account-button").waitFor();
+  await ui.page.locator(".account-button").waitFor();
 }
 
 describe("app shell", () => {
   it("opens the first world's first scene from the root without new history entries", async () => {
     await openApp("/");
-    await page.waitForURL(/\/northwind-labs\/[\w-]+$/);
+    await ui.page.waitForURL(/\/northwind-labs\/[\w-]+$/);
     const names = await rowNames();
     await expect.poll(title).toBe(names[0]);
     expect(await currentRow()).toBe(names[0]);
     expect(await historyLength()).toBe(loadedHistory);
-    expect(await stored(page, "quenro.lastRootId")).toBe("wld_northwind");
+    expect(await stored(ui.page, "quenro.lastRootId")).toBe("wld_northwind");
   });
 
   it("starts from the last chosen world at /home", async () => {
-    await page.goto(stage.app.url + "/");
-    await page.evaluate(() => localStorage.setItem("quenro.lastRootId", "wld_harbor"));
+    await ui.page.goto(ui.stage.app.url + "/");
+    await ui.page.evaluate(() => localStorage.setItem("quenro.lastRootId", "wld_harbor"));
     await openApp("/home");
-    await page.waitForURL(/\/harbor-studio\/[\w-]+$/);
+    await ui.page.waitForURL(/\/harbor-studio\/[\w-]+$/);
   });
 
   it("moves between scenes and worlds and reloads on a scene path", async () => {
     await openApp("/");
-    await page.waitForURL(/\/northwind-labs\/[\w-]+$/);
+    await ui.page.waitForURL(/\/northwind-labs\/[\w-]+$/);
     const second = (await rowNames())[1];
-    await page.locator("button.scene-row", { hasText: second }).click();
+    await ui.page.locator("button.scene-row", { hasText: second }).click();
     await expect.poll(title).toBe(second);
     expect(await currentRow()).toBe(second);
     const scenePath = path();
     expect(await historyLength()).toBe(loadedHistory + 1);
 
-    await page.getByTitle("Switch world (Northwind Labs)").click();
-    await page.getByRole("menuitemradio", { name: "Harbor Studio" }).click();
-    await page.waitForURL(/\/harbor-studio\/[\w-]+$/);
+    await ui.page.getByTitle("Switch world (Northwind Labs)").click();
+    await ui.page.getByRole("menuitemradio", { name: "Harbor Studio" }).click();
+    await ui.page.waitForURL(/\/harbor-studio\/[\w-]+$/);
     await expect.poll(title).toBe((await rowNames())[0]);
-    expect(await stored(page, "quenro.lastRootId")).toBe("wld_harbor");
+    expect(await stored(ui.page, "quenro.lastRootId")).toBe("wld_harbor");
 
-    await page.goBack();
-    await page.waitForURL((url) => url.pathname === scenePath);
+    await ui.page.goBack();
+    await ui.page.waitForURL((url) => url.pathname === scenePath);
     await expect.poll(title).toBe(second);
 
-    await page.reload();
+    await ui.page.reload();
     await expect.poll(title).toBe(second);
     expect(path()).toBe(scenePath);
     expect(await currentRow()).toBe(second);
@@ -78,88 +65,88 @@ describe("app shell", () => {
 
   it("shows the empty state for a path that names no world", async () => {
     await openApp("/nowhere");
-    await page.getByText("No worlds").waitFor();
-    await page.getByText("Select a scene to get started.").waitFor();
+    await ui.page.getByText("No worlds").waitFor();
+    await ui.page.getByText("Select a scene to get started.").waitFor();
     expect(path()).toBe("/nowhere");
   });
 
   it("archives the open scene and shows the first remaining one", async () => {
     await openApp("/");
-    await page.waitForURL(/\/northwind-labs\/[\w-]+$/);
+    await ui.page.waitForURL(/\/northwind-labs\/[\w-]+$/);
     const [first, second] = await rowNames();
-    await page.locator("button.scene-row", { hasText: first }).click({ button: "right" });
-    await page.getByRole("menuitem", { name: "Archive" }).click();
+    await ui.page.locator("button.scene-row", { hasText: first }).click({ button: "right" });
+    await ui.page.getByRole("menuitem", { name: "Archive" }).click();
     await expect.poll(title).toBe(second);
     expect(await rowNames()).not.toContain(first);
-    await page.reload();
-    await page.locator("button.scene-row").first().waitFor();
+    await ui.page.reload();
+    await ui.page.locator("button.scene-row").first().waitFor();
     expect(await rowNames()).not.toContain(first);
   });
 
   it("toggles the search sheet with Ctrl+K through the address", async () => {
     await openApp("/");
-    await page.waitForURL(/\/northwind-labs\/[\w-]+$/);
+    await ui.page.waitForURL(/\/northwind-labs\/[\w-]+$/);
     const before = await historyLength();
-    await page.keyboard.press("Control+k");
-    await page.getByRole("dialog", { name: "Search" }).waitFor();
-    expect(new URL(page.url()).searchParams.get("search")).toBe("1");
-    await page.keyboard.press("Control+K");
-    await page.getByRole("dialog", { name: "Search" }).waitFor({ state: "detached" });
-    expect(new URL(page.url()).search).toBe("");
+    await ui.page.keyboard.press("Control+k");
+    await ui.page.getByRole("dialog", { name: "Search" }).waitFor();
+    expect(new URL(ui.page.url()).searchParams.get("search")).toBe("1");
+    await ui.page.keyboard.press("Control+K");
+    await ui.page.getByRole("dialog", { name: "Search" }).waitFor({ state: "detached" });
+    expect(new URL(ui.page.url()).search).toBe("");
     expect(await historyLength()).toBe(before + 3);
   });
 
   it("resizes the sidebar within bounds and remembers the width", async () => {
     await openApp("/");
-    const divider = page.locator(".sidebar-divider");
+    const divider = ui.page.locator(".sidebar-divider");
     const box = (await divider.boundingBox())!;
-    await page.mouse.move(box.x + 2, box.y + 200);
-    await page.mouse.down();
-    await page.mouse.move(box.x + 600, box.y + 200, { steps: 5 });
-    await page.mouse.up();
-    expect(await stored(page, "quenro.sidebarWidth")).toBe("420");
-    expect((await page.locator(".sidebar").boundingBox())!.width).toBe(420);
+    await ui.page.mouse.move(box.x + 2, box.y + 200);
+    await ui.page.mouse.down();
+    await ui.page.mouse.move(box.x + 600, box.y + 200, { steps: 5 });
+    await ui.page.mouse.up();
+    expect(await stored(ui.page, "quenro.sidebarWidth")).toBe("420");
+    expect((await ui.page.locator(".sidebar").boundingBox())!.width).toBe(420);
     await divider.dblclick();
-    expect(await stored(page, "quenro.sidebarWidth")).toBe("240");
+    expect(await stored(ui.page, "quenro.sidebarWidth")).toBe("240");
   });
 
   it("turns the sidebar into a drawer in a narrow window", async () => {
-    await page.setViewportSize({ width: 600, height: 800 });
+    await ui.page.setViewportSize({ width: 600, height: 800 });
     await openApp("/");
-    await page.waitForURL(/\/northwind-labs\/[\w-]+$/);
-    const shell = page.locator(".app-shell");
+    await ui.page.waitForURL(/\/northwind-labs\/[\w-]+$/);
+    const shell = ui.page.locator(".app-shell");
     expect(await shell.getAttribute("class")).not.toContain("drawer-open");
-    await page.getByRole("button", { name: "Open scenes" }).click();
+    await ui.page.getByRole("button", { name: "Open scenes" }).click();
     expect(await shell.getAttribute("class")).toContain("drawer-open");
     const second = (await rowNames())[1];
-    await page.locator("button.scene-row", { hasText: second }).click();
+    await ui.page.locator("button.scene-row", { hasText: second }).click();
     await expect.poll(() => shell.getAttribute("class")).not.toContain("drawer-open");
-    await page.getByRole("button", { name: "Open scenes" }).click();
-    await page.keyboard.press("Escape");
+    await ui.page.getByRole("button", { name: "Open scenes" }).click();
+    await ui.page.keyboard.press("Escape");
     await expect.poll(() => shell.getAttribute("class")).not.toContain("drawer-open");
   });
 
   it("logs an opener failure for What's new outside the shell", async () => {
     await openApp("/");
-    const logged = page.waitForEvent("console", (m) => m.text().startsWith("[opener]"));
-    await page.locator(".account-button").click();
-    await page.getByRole("menuitem", { name: /What's new/ }).click();
+    const logged = ui.page.waitForEvent("console", (m) => m.text().startsWith("[opener]"));
+    await ui.page.locator(".account-button").click();
+    await ui.page.getByRole("menuitem", { name: /What's new/ }).click();
     await logged;
-    expect(await page.getByRole("menu").count()).toBe(0);
+    expect(await ui.page.getByRole("menu").count()).toBe(0);
   });
 
   it("shows a failed world list in the scene list and keeps the picker off", async () => {
-    await stage.service.control("POST", "/__test/fail", { method: "GET", path: "/api/worlds", status: 503, body: "worlds are resting" });
+    await ui.stage.service.control("POST", "/__test/fail", { method: "GET", path: "/api/worlds", status: 503, body: "worlds are resting" });
     await openApp("/");
-    await expect.poll(() => page.locator(".scene-list .error").textContent()).toBe("worlds are resting");
-    expect(await page.getByTitle("Switch world").isDisabled()).toBe(true);
+    await expect.poll(() => ui.page.locator(".scene-list .error").textContent()).toBe("worlds are resting");
+    expect(await ui.page.getByTitle("Switch world").isDisabled()).toBe(true);
   });
 
   it("brings an archived scene back when the service refuses", async () => {
     await openApp("/");
-    await page.waitForURL(/\/northwind-labs\/[\w-]+$/);
+    await ui.page.waitForURL(/\/northwind-labs\/[\w-]+$/);
     const [, second] = await rowNames();
-    const sceneId = await page.evaluate(
+    const sceneId = await ui.page.evaluate(
       async ([server, name]) => {
         const token = localStorage.getItem("quenro.token");
         const headers = { Authorization: `Bearer ${token}` };
@@ -167,12 +154,12 @@ describe("app shell", () => {
         const scenes = await (await fetch(`${server}/api/scenes/${worlds[0].id}/children`, { headers })).json();
         return scenes.find((s: { name: string }) => s.name === name).id as string;
       },
-      [stage.service.url, second] as const,
+      [ui.stage.service.url, second] as const,
     );
-    await stage.service.control("POST", "/__test/fail", { method: "PUT", path: `/api/scenes/${sceneId}`, status: 500 });
-    await page.locator("button.scene-row", { hasText: second }).click({ button: "right" });
-    await page.getByRole("menuitem", { name: "Archive" }).click();
-    await page.getByText("Couldn't archive scene").waitFor();
+    await ui.stage.service.control("POST", "/__test/fail", { method: "PUT", path: `/api/scenes/${sceneId}`, status: 500 });
+    await ui.page.locator("button.scene-row", { hasText: second }).click({ button: "right" });
+    await ui.page.getByRole("menuitem", { name: "Archive" }).click();
+    await ui.page.getByText("Couldn't archive scene").waitFor();
     await expect.poll(rowNames).toContain(second);
   });
 });

@@ -7,6 +7,7 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { extname, join, normalize, resolve } from "node:path";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
 
 const webRoot = resolve(import.meta.dirname, "..");
 const distDir = join(webRoot, "dist");
@@ -206,4 +207,36 @@ export async function signedInPage(stage: Stage): Promise<{ context: BrowserCont
     }
   }, answer.token);
   return opened;
+}
+
+export interface BrowserTest {
+  readonly stage: Stage;
+  readonly page: Page;
+}
+
+// One stage for the whole test file and, per test, a reset service and a
+// page that `open` prepares (signed out or signed in).
+export function useBrowserTest(open: (stage: Stage) => Promise<{ context: BrowserContext; page: Page }>): BrowserTest {
+  let stage: Stage | undefined;
+  let opened: { context: BrowserContext; page: Page } | undefined;
+  beforeAll(async () => {
+    stage = await startStage();
+  }, 60_000);
+  afterAll(() => stopStage(stage));
+  beforeEach(async () => {
+    await stage!.service.reset();
+    opened = await open(stage!);
+  });
+  afterEach(async () => {
+    await opened?.context.close();
+    opened = undefined;
+  });
+  return {
+    get stage() {
+      return stage!;
+    },
+    get page() {
+      return opened!.page;
+    },
+  };
 }
