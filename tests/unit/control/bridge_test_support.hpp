@@ -1,7 +1,7 @@
 #pragma once
-// Shared pieces of the control tests: a private temporary folder, scoped
-// environment variables, a captured standard error, a bounded loopback HTTP
-// exchange, and a bridge started on a port the system picks.
+// Shared pieces of the control tests: a private temporary folder, a captured
+// standard error, a bounded loopback HTTP exchange, and a bridge started on a
+// port the system picks.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,7 @@
 #include <fcntl.h>
 
 #include "control/bridge/bridge_server.hpp"
+#include "support/scoped_env.hpp"
 #include "shell/async_runtime.hpp"
 
 namespace quenro::testing_support {
@@ -70,56 +71,8 @@ inline bool running_under_wine() {
 #endif
 }
 
-inline void set_env(const std::string& name, const std::optional<std::string>& value) {
-#ifdef _WIN32
-    std::wstring wide_name(name.begin(), name.end());
-    if (value) {
-        int size = MultiByteToWideChar(CP_UTF8, 0, value->data(), static_cast<int>(value->size()), nullptr, 0);
-        std::wstring wide(size, L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, value->data(), static_cast<int>(value->size()), wide.data(), size);
-        SetEnvironmentVariableW(wide_name.c_str(), wide.c_str());
-    } else {
-        SetEnvironmentVariableW(wide_name.c_str(), nullptr);
-    }
-#else
-    if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-    else
-        ::unsetenv(name.c_str());
-#endif
-}
-
-inline std::optional<std::string> get_env(const std::string& name) {
-#ifdef _WIN32
-    std::wstring wide_name(name.begin(), name.end());
-    wchar_t buffer[32768];
-    DWORD length = GetEnvironmentVariableW(wide_name.c_str(), buffer, 32768);
-    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-    int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string text(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), size, nullptr, nullptr);
-    return text;
-#else
-    const char* value = std::getenv(name.c_str());
-    if (!value) return std::nullopt;
-    return std::string(value);
-#endif
-}
-
-// Sets (or unsets) a variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)), old_(get_env(name_)) {
-        set_env(name_, value);
-    }
-    ~ScopedEnv() { set_env(name_, old_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+// Environment variables set for one scope: the one helper all tests share.
+using quenro::testing::ScopedEnv;
 
 inline std::string read_text_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
