@@ -41,7 +41,8 @@ for log in "$logs"/*.log; do
     p="" f="" s=""
     if line=$(last 'tests passed, [0-9]+ tests failed out of [0-9]+') && [ -n "$line" ]; then   # ctest
         f=$(sed -E 's/.* ([0-9]+) tests failed out of.*/\1/' <<<"$line")
-        p=$(( $(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line") - f ))
+        s=$(grep -cE '^[[:space:]]*[0-9]+ - .*\(Skipped\)$' <<<"$text")
+        p=$(( $(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line") - f - s ))
     elif line=$(last '^# pass [0-9]+') && [ -n "$line" ]; then                                # node --test
         p=${line##* }
         f=$(last '^# fail [0-9]+'); f=${f##* }
