@@ -20,8 +20,8 @@ async function openApp(at: string): Promise<void> {
 }
 
 describe("app shell", () => {
-  it("opens the first world's first scene from the root without new history entries", async () => {
-    await openApp("/");
+  it.each(["/", "/index.html"])("opens the first world's first scene from %s without new history entries", async (at) => {
+    await openApp(at);
     await ui.page.waitForURL(/\/northwind-labs\/[\w-]+$/);
     const names = await rowNames();
     await expect.poll(title).toBe(names[0]);

@@ -7,6 +7,7 @@ import net from "node:net";
 import { after, before, describe, it } from "node:test";
 
 import { launchApp } from "../lib/harness.js";
+import { waitUntil } from "../lib/processes.js";
 import { makeFakeBrowser } from "../lib/fake_browser.js";
 import { clickButton, typeInto, waitForText } from "../lib/ui.js";
 
@@ -72,7 +73,14 @@ describe("browser sign-in", { skip: callbackPortBusy && `127.0.0.1:${CALLBACK_PO
     // The buttons are enabled again after the refusal, and the port is free
     // again for a second sign-in.
     await clickButton(app.driver, "Continue with Google");
-    await waitForText(app.driver, "Select a scene to get started.", 20000);
+    // The window starts at the page's own address; signed in, the app moves
+    // on to the first world's first scene like from the root.
+    await waitUntil(
+      async () => /^\/northwind-labs\/[\w-]+$/.test(await app.run("return location.pathname")),
+      20000,
+      "the first world's first scene",
+    );
+    await waitForText(app.driver, "Spring launch", 10000);
 
     assert.deepEqual(browser.addresses().slice(1), [`${app.service.url}/auth/google/signin?client=desktop`]);
     assert.match(browser.lastPage(), /Signed in to Quenro/);

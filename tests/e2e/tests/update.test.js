@@ -86,7 +86,7 @@ describe("the update offer", { skip: portBusy && `${settings.serviceUrl} (the bu
     await start();
     await clickButton(app.driver, "Dev sign-in (localhost)");
     await answerQuestion(false);
-    await waitForText(app.driver, "Select a scene to get started.");
+    await waitForText(app.driver, "Spring launch");
     // Give a wrongly started download time to show itself.
     await new Promise((resolve) => setTimeout(resolve, 1500));
     assert.equal(fs.existsSync(marker), false, "the installer ran although the update was declined");
@@ -118,6 +118,6 @@ describe("the update offer", { skip: portBusy && `${settings.serviceUrl} (the bu
     assert.equal(fs.existsSync(marker), false, "the badly signed package ran");
     assert.deepEqual(installerFolders(), []);
     assert.ok(alive(), "the program ended after refusing the package");
-    await waitForText(app.driver, "Select a scene to get started.");
+    await waitForText(app.driver, "Spring launch");
   });
 });

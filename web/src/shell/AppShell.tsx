@@ -25,9 +25,11 @@ function rememberWorld(world: SceneNode): void {
   }
 }
 
+// The desktop window opens the page at its own address, "/index.html": that
+// is the app's root too, or the signed-in window would never leave "No worlds".
 function isHomePath(): boolean {
   const trimmed = window.location.pathname.replace(/^\/+|\/+$/g, "");
-  return trimmed === "" || trimmed === "home";
+  return trimmed === "" || trimmed === "home" || trimmed === "index.html";
 }
 
 interface SceneListState {
