@@ -7,7 +7,7 @@ BUILD := build
 SERVICE_PORT ?= 8787
 SERVICE_URL ?= http://127.0.0.1:$(SERVICE_PORT)
 
-.PHONY: all setup update-key web build build-linux build-windows run test test-native test-windows test-web test-service test-e2e bench clean
+.PHONY: all setup update-key web build build-linux build-windows release run test test-native test-windows bench clean
 
 all: build
 
@@ -32,6 +32,17 @@ build-windows: setup
 	@cmake --build $(BUILD)/windows -j $(JOBS)
 
 build: build-linux build-windows
+
+# A release build takes the real service address and the release signing key
+# from the command line:
+#   make release SERVICE_URL=https://... UPDATE_PUBKEY=<Base64 of the minisign public key file>
+release: setup
+	@[[ "$(SERVICE_URL)" == https://* && -n "$(UPDATE_PUBKEY)" ]] || \
+	  { echo "make release: give SERVICE_URL=https://... and UPDATE_PUBKEY=..." >&2; exit 2; }
+	@QUENRO_SERVICE_URL=$(SERVICE_URL) npm --prefix web run --silent build
+	@cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DQUENRO_SERVICE_URL=$(SERVICE_URL) -DQUENRO_UPDATE_PUBKEY=$(UPDATE_PUBKEY) >/dev/null
+	@cmake --build $(BUILD)/release -j $(JOBS) --target quenro
 
 run: build-linux
 	@bash scripts/run-local.sh $(SERVICE_PORT)
