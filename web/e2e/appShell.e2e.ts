@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { expectAccessible } from "./axe";
 import { signedInPage, stored, useBrowserTest } from "./harness";
 
 const ui = useBrowserTest(signedInPage);
@@ -28,6 +29,7 @@ describe("app shell", () => {
     expect(await currentRow()).toBe(names[0]);
     expect(await historyLength()).toBe(loadedHistory);
     expect(await stored(ui.page, "quenro.lastRootId")).toBe("wld_northwind");
+    await expectAccessible(ui.page);
   });
 
   it("starts from the last chosen world at /home", async () => {

@@ -14,8 +14,9 @@ import { useSidebarResize } from "./sidebarWidth";
 import { useDrawer } from "./useDrawer";
 import { closeSearch, useSearchShortcut } from "./useSearchShortcut";
 import { WorldPicker } from "./WorldPicker";
+import { STORAGE_KEYS } from "../storageKeys";
 
-const LAST_WORLD_KEY = "quenro.lastRootId";
+const LAST_WORLD_KEY = STORAGE_KEYS.lastWorld;
 
 function rememberWorld(world: SceneNode): void {
   try {
