@@ -16,6 +16,7 @@ import { syncRoutes } from "./routes/sync.ts";
 import { updateRoutes } from "./routes/update.ts";
 import { heartbeatRoutes } from "./routes/heartbeat.ts";
 import { testControlRoutes } from "./routes/testControl.ts";
+import { widgetRoutes } from "./routes/widgets.ts";
 
 export interface Service {
   runtime: Runtime;
@@ -36,6 +37,7 @@ export function createService(options: ServiceOptions): Service {
     .use(syncRoutes)
     .use(updateRoutes)
     .use(heartbeatRoutes);
+  router.use(widgetRoutes);
   if (options.testMode) router.use(testControlRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));
