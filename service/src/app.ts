@@ -16,6 +16,9 @@ import { syncRoutes } from "./routes/sync.ts";
 import { updateRoutes } from "./routes/update.ts";
 import { heartbeatRoutes } from "./routes/heartbeat.ts";
 import { testControlRoutes } from "./routes/testControl.ts";
+import { uploadRoutes } from "./routes/uploads.ts";
+import { agentRoutes } from "./routes/agents.ts";
+import { scheduleRoutes } from "./routes/schedules.ts";
 import { widgetRoutes } from "./routes/widgets.ts";
 
 export interface Service {
@@ -36,7 +39,10 @@ export function createService(options: ServiceOptions): Service {
     .use(usageRoutes)
     .use(syncRoutes)
     .use(updateRoutes)
-    .use(heartbeatRoutes);
+    .use(heartbeatRoutes)
+    .use(uploadRoutes)
+    .use(agentRoutes)
+    .use(scheduleRoutes);
   router.use(widgetRoutes);
   if (options.testMode) router.use(testControlRoutes);
 
