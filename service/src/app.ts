@@ -17,6 +17,9 @@ import { syncRoutes } from "./routes/sync.ts";
 import { updateRoutes } from "./routes/update.ts";
 import { heartbeatRoutes } from "./routes/heartbeat.ts";
 import { testControlRoutes } from "./routes/testControl.ts";
+import { uploadRoutes } from "./routes/uploads.ts";
+import { agentRoutes } from "./routes/agents.ts";
+import { scheduleRoutes } from "./routes/schedules.ts";
 
 export interface Service {
   runtime: Runtime;
@@ -37,7 +40,10 @@ export function createService(options: ServiceOptions): Service {
     .use(suggestIconRoutes)
     .use(syncRoutes)
     .use(updateRoutes)
-    .use(heartbeatRoutes);
+    .use(heartbeatRoutes)
+    .use(uploadRoutes)
+    .use(agentRoutes)
+    .use(scheduleRoutes);
   if (options.testMode) router.use(testControlRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));
