@@ -16,6 +16,7 @@ import { syncRoutes } from "./routes/sync.ts";
 import { updateRoutes } from "./routes/update.ts";
 import { heartbeatRoutes } from "./routes/heartbeat.ts";
 import { testControlRoutes } from "./routes/testControl.ts";
+import { chatTestRoutes, responseRoutes } from "./routes/responses.ts";
 
 export interface Service {
   runtime: Runtime;
@@ -35,8 +36,9 @@ export function createService(options: ServiceOptions): Service {
     .use(usageRoutes)
     .use(syncRoutes)
     .use(updateRoutes)
-    .use(heartbeatRoutes);
-  if (options.testMode) router.use(testControlRoutes);
+    .use(heartbeatRoutes)
+    .use(responseRoutes);
+  if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));
 
