@@ -12,10 +12,14 @@ import { memberRoutes } from "./routes/members.ts";
 import { githubRoutes } from "./routes/github.ts";
 import { searchRoutes } from "./routes/search.ts";
 import { usageRoutes } from "./routes/usage.ts";
+import { suggestIconRoutes } from "./routes/suggestIcon.ts";
 import { syncRoutes } from "./routes/sync.ts";
 import { updateRoutes } from "./routes/update.ts";
 import { heartbeatRoutes } from "./routes/heartbeat.ts";
 import { testControlRoutes } from "./routes/testControl.ts";
+import { uploadRoutes } from "./routes/uploads.ts";
+import { agentRoutes } from "./routes/agents.ts";
+import { scheduleRoutes } from "./routes/schedules.ts";
 import { chatTestRoutes, responseRoutes } from "./routes/responses.ts";
 
 export interface Service {
@@ -34,9 +38,13 @@ export function createService(options: ServiceOptions): Service {
     .use(githubRoutes)
     .use(searchRoutes)
     .use(usageRoutes)
+    .use(suggestIconRoutes)
     .use(syncRoutes)
     .use(updateRoutes)
     .use(heartbeatRoutes)
+    .use(uploadRoutes)
+    .use(agentRoutes)
+    .use(scheduleRoutes)
     .use(responseRoutes);
   if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes);
 
