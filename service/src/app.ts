@@ -12,6 +12,7 @@ import { memberRoutes } from "./routes/members.ts";
 import { githubRoutes } from "./routes/github.ts";
 import { searchRoutes } from "./routes/search.ts";
 import { usageRoutes } from "./routes/usage.ts";
+import { suggestIconRoutes } from "./routes/suggestIcon.ts";
 import { syncRoutes } from "./routes/sync.ts";
 import { updateRoutes } from "./routes/update.ts";
 import { heartbeatRoutes } from "./routes/heartbeat.ts";
@@ -19,6 +20,8 @@ import { testControlRoutes } from "./routes/testControl.ts";
 import { uploadRoutes } from "./routes/uploads.ts";
 import { agentRoutes } from "./routes/agents.ts";
 import { scheduleRoutes } from "./routes/schedules.ts";
+import { chatTestRoutes, responseRoutes } from "./routes/responses.ts";
+import { widgetRoutes } from "./routes/widgets.ts";
 
 export interface Service {
   runtime: Runtime;
@@ -36,13 +39,16 @@ export function createService(options: ServiceOptions): Service {
     .use(githubRoutes)
     .use(searchRoutes)
     .use(usageRoutes)
+    .use(suggestIconRoutes)
     .use(syncRoutes)
     .use(updateRoutes)
     .use(heartbeatRoutes)
     .use(uploadRoutes)
     .use(agentRoutes)
-    .use(scheduleRoutes);
-  if (options.testMode) router.use(testControlRoutes);
+    .use(scheduleRoutes)
+    .use(responseRoutes);
+  router.use(widgetRoutes);
+  if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));
 
