@@ -8,7 +8,7 @@ import { useToast } from "../ui/toast";
 import { navigateTo, usePathSlugs, useQueryParam } from "../view/viewState";
 import { AccountMenu } from "./AccountMenu";
 import { SHEET_DETENTS, Sheet } from "./PlaceholderSheet";
-import { ScenePanePlaceholder } from "./ScenePanePlaceholder";
+import { ScenePane } from "../scene/ScenePane";
 import { SceneList } from "./SceneList";
 import { useSidebarResize } from "./sidebarWidth";
 import { useDrawer } from "./useDrawer";
@@ -217,13 +217,7 @@ export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () 
       />
       <main className="main-pane">
         {currentScene && currentWorld ? (
-          <ScenePanePlaceholder
-            key={currentScene.id}
-            sceneId={currentScene.id}
-            worldId={currentWorld.id}
-            name={currentScene.name}
-            onOpenDrawer={drawer.show}
-          />
+          <ScenePane key={currentScene.id} sceneId={currentScene.id} worldId={currentWorld.id} onOpenSidebar={drawer.show} />
         ) : (
           <div className="empty-state">
             <p className="muted">Select a scene to get started.</p>
