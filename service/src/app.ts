@@ -16,6 +16,9 @@ import { syncRoutes } from "./routes/sync.ts";
 import { updateRoutes } from "./routes/update.ts";
 import { heartbeatRoutes } from "./routes/heartbeat.ts";
 import { testControlRoutes } from "./routes/testControl.ts";
+import { uploadRoutes } from "./routes/uploads.ts";
+import { agentRoutes } from "./routes/agents.ts";
+import { scheduleRoutes } from "./routes/schedules.ts";
 
 export interface Service {
   runtime: Runtime;
@@ -35,7 +38,10 @@ export function createService(options: ServiceOptions): Service {
     .use(usageRoutes)
     .use(syncRoutes)
     .use(updateRoutes)
-    .use(heartbeatRoutes);
+    .use(heartbeatRoutes)
+    .use(uploadRoutes)
+    .use(agentRoutes)
+    .use(scheduleRoutes);
   if (options.testMode) router.use(testControlRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));
