@@ -2,7 +2,7 @@ import "./scene.css";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { prefetchIntegrations } from "../api/integrations";
 import { getServerUrl, getToken } from "../api/session";
-import { createSubscription } from "../api/subscriptions";
+import { createSubscription } from "../schedules/subscriptionsApi";
 import type { SceneRecord } from "../api/sync";
 import { AssetGrid } from "../grid/AssetGrid";
 import type { SceneAsset } from "../grid/asset";
@@ -18,9 +18,7 @@ import {
   JobSheet,
   MembersSheet,
   ScheduleRunsSheet,
-  SceneUploads,
   SettingsSheet,
-  subscriptionFromSchedule,
   UsageSheet,
   WorkspaceComposer,
   type ComposerMessage,
@@ -28,6 +26,7 @@ import {
 } from "./placeholders";
 import { SceneHeader } from "./SceneHeader";
 import { SceneSkeleton } from "./SceneSkeleton";
+import { SceneUploads } from "./SceneUploads";
 import { SchedulesSection } from "./SchedulesSection";
 import { jobsOf, jobStats, scheduleAssets, shownJobs, visibleAssets } from "./sceneRecord";
 import { useAssetEdits } from "./useAssetEdits";
@@ -95,7 +94,7 @@ export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePan
     const anchors = selection.length > 0 ? namedAnchors(selection) : undefined;
     if (message.schedule) {
       try {
-        await createSubscription(sceneId, subscriptionFromSchedule(message.message, message.schedule));
+        await createSubscription(sceneId, message.message, message.schedule);
       } catch (e) {
         setError((e as Error).message);
         throw e;

@@ -1,13 +1,9 @@
 // The context selection: pieces of widgets, each named by a letter badge,
 // that go with a new job or schedule.
 
-export interface Anchor {
-  asset_id: string;
-  // Absent means the whole widget.
-  anchor?: string;
-  target_asset_id?: string;
-  name: string;
-}
+import type { Anchor } from "../schedules/anchor";
+
+export type { Anchor };
 
 export type AnchorToggle = Omit<Anchor, "name"> & { name?: string };
 

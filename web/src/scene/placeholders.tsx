@@ -1,22 +1,14 @@
 // Stand-ins for the pieces of the scene pane that other parts of the app
 // provide. Each takes exactly what the pane hands the real component, so
 // replacing one is a change of its import.
-import type { ReactNode } from "react";
 import type { SceneRecord } from "../api/sync";
 import type { SceneAsset } from "../grid/asset";
 import type { TileSizeName } from "../grid/tileSizes";
 import { SHEET_DETENTS, Sheet } from "../shell/PlaceholderSheet";
 import { Glyph } from "../ui/glyphs/glyphs";
+import type { ScheduleSpec } from "../schedules/scheduleSpec";
 import type { Anchor, AnchorToggle } from "./anchors";
 import type { JobStats, SceneJob } from "./sceneRecord";
-
-export interface ScheduleSpec {
-  cron?: string;
-  interval_seconds?: number;
-  enabled?: boolean;
-  anchors?: unknown[];
-  run_as?: string;
-}
 
 export interface ComposerMessage {
   message: string;
@@ -113,19 +105,6 @@ export function WorkspaceComposer({ disabled, onSend }: WorkspaceComposerProps) 
       <input name="message" aria-label="New job" placeholder="New job…" disabled={disabled} autoComplete="off" />
     </form>
   );
-}
-
-export interface SceneUploadsProps {
-  serverUrl: string;
-  token: string | null;
-  sceneId: string;
-  enabled: boolean;
-  onAdded: () => void;
-  children: ReactNode;
-}
-
-export function SceneUploads({ children }: SceneUploadsProps) {
-  return <>{children}</>;
 }
 
 export interface AssetSheetProps {
@@ -228,16 +207,6 @@ export interface AddAssetsSheetProps {
 
 export function AddAssetsSheet({ onClose }: AddAssetsSheetProps) {
   return <Sheet title="Add assets" {...SHEET_DETENTS.settings} onClose={onClose} />;
-}
-
-// The subscription a new or edited schedule becomes; the schedules module
-// builds the full form (intervals as crons, the run's own schedule).
-export function subscriptionFromSchedule(prompt: string, schedule: ScheduleSpec): Record<string, unknown> {
-  return {
-    stream: `timer:${schedule.cron ?? "0 9 * * *"}`,
-    run: { prompt },
-    enabled: schedule.enabled !== false,
-  };
 }
 
 export function ProviderGlyph({ integration, size }: { integration: Record<string, unknown>; size: number }) {

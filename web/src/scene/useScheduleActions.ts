@@ -1,8 +1,8 @@
 import { useMemo, useState } from "react";
-import { deleteSubscription, triggerSubscription, updateSubscription } from "../api/subscriptions";
+import { deleteSubscription, setSubscriptionEnabled, triggerSubscription, updateSubscription } from "../schedules/subscriptionsApi";
+import type { ScheduleSpec } from "../schedules/scheduleSpec";
 import { textOf, type SceneAsset } from "../grid/asset";
-import type { ScheduleEdit, ScheduleSpec } from "./placeholders";
-import { subscriptionFromSchedule } from "./placeholders";
+import type { ScheduleEdit } from "./placeholders";
 import { scheduleFields } from "./sceneRecord";
 
 export function scheduleEditOf(asset: SceneAsset, jobId: string): ScheduleEdit {
@@ -10,7 +10,7 @@ export function scheduleEditOf(asset: SceneAsset, jobId: string): ScheduleEdit {
   const schedule: ScheduleSpec = { enabled: fields.enabled !== false };
   if (typeof fields.cron === "string") schedule.cron = fields.cron;
   if (typeof fields.interval_seconds === "number") schedule.interval_seconds = fields.interval_seconds;
-  if (Array.isArray(fields.anchors)) schedule.anchors = fields.anchors;
+  if (Array.isArray(fields.anchors)) schedule.anchors = fields.anchors as ScheduleSpec["anchors"];
   if (typeof fields.run_as === "string") schedule.run_as = fields.run_as;
   return { jobId, title: textOf(asset.name), prompt: textOf(fields.prompt), schedule };
 }
@@ -57,7 +57,7 @@ export function useScheduleActions({ schedules, refresh, setError, pulse }: Deps
       cancelEdit: () => setEdit(null),
       save: async (jobId: string, prompt: string, schedule: ScheduleSpec) => {
         try {
-          await updateSubscription(jobId, subscriptionFromSchedule(prompt, schedule));
+          await updateSubscription(jobId, prompt, schedule);
         } catch (e) {
           setError((e as Error).message);
           throw e;
@@ -71,7 +71,7 @@ export function useScheduleActions({ schedules, refresh, setError, pulse }: Deps
       },
       togglePaused: (asset: SceneAsset) => {
         const id = idOf(asset);
-        if (id) void run(updateSubscription(id, { enabled: scheduleFields(asset).enabled === false }));
+        if (id) void run(setSubscriptionEnabled(id, scheduleFields(asset).enabled === false));
       },
       runNow: (asset: SceneAsset) => {
         const id = idOf(asset);
