@@ -12,6 +12,7 @@ import { memberRoutes } from "./routes/members.ts";
 import { githubRoutes } from "./routes/github.ts";
 import { searchRoutes } from "./routes/search.ts";
 import { usageRoutes } from "./routes/usage.ts";
+import { suggestIconRoutes } from "./routes/suggestIcon.ts";
 import { syncRoutes } from "./routes/sync.ts";
 import { updateRoutes } from "./routes/update.ts";
 import { heartbeatRoutes } from "./routes/heartbeat.ts";
@@ -36,6 +37,7 @@ export function createService(options: ServiceOptions): Service {
     .use(githubRoutes)
     .use(searchRoutes)
     .use(usageRoutes)
+    .use(suggestIconRoutes)
     .use(syncRoutes)
     .use(updateRoutes)
     .use(heartbeatRoutes)

@@ -6,6 +6,10 @@ import { createSubscription } from "../schedules/subscriptionsApi";
 import type { SceneRecord } from "../api/sync";
 import { AssetGrid } from "../grid/AssetGrid";
 import type { SceneAsset } from "../grid/asset";
+import type { SceneNode } from "../api/resources";
+import { MembersSheet } from "../sheets/MembersSheet";
+import { SettingsSheet } from "../sheets/SettingsSheet";
+import { UsageSheet } from "../sheets/UsageSheet";
 import { setQueryParam, useQueryParam } from "../view/viewState";
 import { namedAnchors, toggleAnchor, type Anchor, type AnchorToggle } from "./anchors";
 import { EmptyScene } from "./EmptyScene";
@@ -16,10 +20,7 @@ import {
   AssetSheet,
   HistorySheet,
   JobSheet,
-  MembersSheet,
   ScheduleRunsSheet,
-  SettingsSheet,
-  UsageSheet,
   WorkspaceComposer,
   type ComposerMessage,
   type PendingJob,
@@ -128,6 +129,7 @@ export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePan
   const runsAsset = schedule.runsFor ? (schedules.find((s) => s.id === schedule.runsFor) ?? null) : null;
 
   const hasBody = assets.length > 0 || jobs.length > 0;
+  const sceneNode = useMemo(() => (scene ? ({ ...scene, id: sceneId, name: String(scene.name ?? "") } as SceneNode) : null), [scene, sceneId]);
   const header = (key: "search" | "history" | "settings" | "add") => setQueryParam(key, "1");
 
   return (
@@ -241,17 +243,15 @@ export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePan
         onRunNow={schedule.runNow}
         onClose={schedule.closeRuns}
       />
-      {settingsKey && scene && (
-        <SettingsSheet
-          scene={scene}
-          onUpdated={(changed) => update((s) => ({ ...s, ...changed }))}
-          onOpenMembers={() => setMembers("1")}
-          onOpenUsage={() => setUsage("1")}
-          onClose={() => setSettings(null)}
-        />
-      )}
-      {membersKey && scene && <MembersSheet scene={scene} onClose={() => setMembers(null)} />}
-      {usageKey && scene && <UsageSheet scene={scene} isWorld={worldId === sceneId} onClose={() => setUsage(null)} />}
+      <SettingsSheet
+        scene={settingsKey ? sceneNode : null}
+        onUpdated={(changed) => update((s) => ({ ...s, ...changed }))}
+        onOpenMembers={() => setMembers("1")}
+        onOpenUsage={() => setUsage("1")}
+        onClose={() => setSettings(null)}
+      />
+      <MembersSheet scene={membersKey ? sceneNode : null} onClose={() => setMembers(null)} />
+      <UsageSheet scene={usageKey ? sceneNode : null} isRoot={worldId === sceneId} onClose={() => setUsage(null)} />
       <AllJobsSheet
         open={!!allJobsKey}
         initialFilter={allJobsKey === "sessions" ? "sessions" : "open"}

@@ -1,7 +1,6 @@
 // Stand-ins for the pieces of the scene pane that other parts of the app
 // provide. Each takes exactly what the pane hands the real component, so
 // replacing one is a change of its import.
-import type { SceneRecord } from "../api/sync";
 import type { SceneAsset } from "../grid/asset";
 import type { TileSizeName } from "../grid/tileSizes";
 import { SHEET_DETENTS, Sheet } from "../shell/PlaceholderSheet";
@@ -160,26 +159,6 @@ export interface ScheduleRunsSheetProps {
 
 export function ScheduleRunsSheet({ schedule, onClose }: ScheduleRunsSheetProps) {
   return schedule ? <Sheet title={schedule.name ?? "Schedule"} {...RUN_DETENTS} onClose={onClose} /> : null;
-}
-
-export interface SettingsSheetProps {
-  scene: SceneRecord;
-  onUpdated: (changed: Record<string, unknown>) => void;
-  onOpenMembers: () => void;
-  onOpenUsage: () => void;
-  onClose: () => void;
-}
-
-export function SettingsSheet({ onClose }: SettingsSheetProps) {
-  return <Sheet title="Scene settings" {...SHEET_DETENTS.settings} onClose={onClose} />;
-}
-
-export function MembersSheet({ onClose }: { scene: SceneRecord; onClose: () => void }) {
-  return <Sheet title="Members" {...SHEET_DETENTS.members} onClose={onClose} />;
-}
-
-export function UsageSheet({ onClose }: { scene: SceneRecord; isWorld: boolean; onClose: () => void }) {
-  return <Sheet title="Usage" {...SHEET_DETENTS.usage} onClose={onClose} />;
 }
 
 export interface AllJobsSheetProps {
