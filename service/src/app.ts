@@ -20,6 +20,8 @@ import { testControlRoutes } from "./routes/testControl.ts";
 import { uploadRoutes } from "./routes/uploads.ts";
 import { agentRoutes } from "./routes/agents.ts";
 import { scheduleRoutes } from "./routes/schedules.ts";
+import { chatTestRoutes, responseRoutes } from "./routes/responses.ts";
+import { widgetRoutes } from "./routes/widgets.ts";
 
 export interface Service {
   runtime: Runtime;
@@ -43,8 +45,10 @@ export function createService(options: ServiceOptions): Service {
     .use(heartbeatRoutes)
     .use(uploadRoutes)
     .use(agentRoutes)
-    .use(scheduleRoutes);
-  if (options.testMode) router.use(testControlRoutes);
+    .use(scheduleRoutes)
+    .use(responseRoutes);
+  router.use(widgetRoutes);
+  if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));
 
