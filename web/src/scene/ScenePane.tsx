@@ -21,11 +21,11 @@ import {
   HistorySheet,
   JobSheet,
   ScheduleRunsSheet,
-  WorkspaceComposer,
-  type ComposerMessage,
   type PendingJob,
 } from "./placeholders";
 import { SceneHeader } from "./SceneHeader";
+import { WorkspaceComposer } from "../composer/WorkspaceComposer";
+import type { ComposerMessage } from "../composer/composerMessage";
 import { SceneSkeleton } from "./SceneSkeleton";
 import { SceneUploads } from "./SceneUploads";
 import { SchedulesSection } from "./SchedulesSection";

@@ -5,23 +5,8 @@ import type { SceneAsset } from "../grid/asset";
 import type { TileSizeName } from "../grid/tileSizes";
 import { SHEET_DETENTS, Sheet } from "../shell/PlaceholderSheet";
 import { Glyph } from "../ui/glyphs/glyphs";
-import type { ScheduleSpec } from "../schedules/scheduleSpec";
 import type { Anchor, AnchorToggle } from "./anchors";
 import type { JobStats, SceneJob } from "./sceneRecord";
-
-export interface ComposerMessage {
-  message: string;
-  file_urls: string[];
-  agent_id?: string;
-  schedule?: ScheduleSpec;
-}
-
-export interface ScheduleEdit {
-  jobId: string;
-  title: string;
-  prompt: string;
-  schedule: ScheduleSpec;
-}
 
 export interface PendingJob {
   message: string;
@@ -71,38 +56,6 @@ export function ScheduleTile({ asset, pulsing, onViewRuns, onRunNow }: ScheduleT
         <Glyph name="play.fill" size={13} />
       </button>
     </div>
-  );
-}
-
-export interface WorkspaceComposerProps {
-  sceneId: string;
-  orgId?: string;
-  disabled: boolean;
-  draftScope: string;
-  onSend: (message: ComposerMessage) => Promise<void>;
-  selection: Anchor[];
-  assetById: Record<string, SceneAsset>;
-  onClearSelection: () => void;
-  editingSchedule?: ScheduleEdit;
-  onSaveSchedule: (jobId: string, prompt: string, schedule: ScheduleSpec) => Promise<void>;
-  onCancelEditSchedule: () => void;
-  onDeleteSchedule: (jobId: string) => void;
-}
-
-export function WorkspaceComposer({ disabled, onSend }: WorkspaceComposerProps) {
-  return (
-    <form
-      className="composer-stub"
-      onSubmit={(e) => {
-        e.preventDefault();
-        const field = e.currentTarget.elements.namedItem("message") as HTMLInputElement;
-        const message = field.value.trim();
-        if (message === "") return;
-        void onSend({ message, file_urls: [] }).then(() => (field.value = ""), () => {});
-      }}
-    >
-      <input name="message" aria-label="New job" placeholder="New job…" disabled={disabled} autoComplete="off" />
-    </form>
   );
 }
 
