@@ -16,6 +16,9 @@ import { syncRoutes } from "./routes/sync.ts";
 import { updateRoutes } from "./routes/update.ts";
 import { heartbeatRoutes } from "./routes/heartbeat.ts";
 import { testControlRoutes } from "./routes/testControl.ts";
+import { jobRoutes } from "./routes/jobs.ts";
+import { jobFrameRoutes } from "./routes/jobsFrames.ts";
+import { jobsTestControlRoutes } from "./routes/jobsTestControl.ts";
 
 export interface Service {
   runtime: Runtime;
@@ -35,8 +38,10 @@ export function createService(options: ServiceOptions): Service {
     .use(usageRoutes)
     .use(syncRoutes)
     .use(updateRoutes)
-    .use(heartbeatRoutes);
-  if (options.testMode) router.use(testControlRoutes);
+    .use(heartbeatRoutes)
+    .use(jobRoutes)
+    .use(jobFrameRoutes);
+  if (options.testMode) router.use(testControlRoutes).use(jobsTestControlRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));
 
