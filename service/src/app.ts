@@ -12,10 +12,14 @@ import { memberRoutes } from "./routes/members.ts";
 import { githubRoutes } from "./routes/github.ts";
 import { searchRoutes } from "./routes/search.ts";
 import { usageRoutes } from "./routes/usage.ts";
+import { suggestIconRoutes } from "./routes/suggestIcon.ts";
 import { syncRoutes } from "./routes/sync.ts";
 import { updateRoutes } from "./routes/update.ts";
 import { heartbeatRoutes } from "./routes/heartbeat.ts";
 import { testControlRoutes } from "./routes/testControl.ts";
+import { uploadRoutes } from "./routes/uploads.ts";
+import { agentRoutes } from "./routes/agents.ts";
+import { scheduleRoutes } from "./routes/schedules.ts";
 import { jobRoutes } from "./routes/jobs.ts";
 import { jobFrameRoutes } from "./routes/jobsFrames.ts";
 import { jobsTestControlRoutes } from "./routes/jobsTestControl.ts";
@@ -36,9 +40,13 @@ export function createService(options: ServiceOptions): Service {
     .use(githubRoutes)
     .use(searchRoutes)
     .use(usageRoutes)
+    .use(suggestIconRoutes)
     .use(syncRoutes)
     .use(updateRoutes)
     .use(heartbeatRoutes)
+    .use(uploadRoutes)
+    .use(agentRoutes)
+    .use(scheduleRoutes)
     .use(jobRoutes)
     .use(jobFrameRoutes);
   if (options.testMode) router.use(testControlRoutes).use(jobsTestControlRoutes);
