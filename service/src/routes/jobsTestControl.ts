@@ -2,8 +2,8 @@ import type { Router } from "../http/router.ts";
 import { badRequest } from "../http/errors.ts";
 import { readJsonObject, sendJson } from "../http/io.ts";
 import { refuseUnknownKeys } from "../http/fields.ts";
-import { scheduleClock } from "../schedules/clock.ts";
-import { runDueSchedules } from "../schedules/schedules.ts";
+import { scheduleClock } from "../schedule/clock.ts";
+import { runDueSchedules } from "../schedule/runs.ts";
 import { framePages, type ReadyMode } from "./jobsFrameState.ts";
 
 const READY_MODES: ReadyMode[] = ["now", "after-load", "never"];

@@ -1,6 +1,6 @@
 import type { Store, Actor } from "./store.ts";
 import type { Job } from "./model.ts";
-import { addSchedule } from "../schedules/schedules.ts";
+import { seedSchedule } from "../schedule/runs.ts";
 
 const HOUR = 3_600_000;
 const MINUTE = 60_000;
@@ -11,31 +11,27 @@ export function seedJobs(store: Store): void {
   const now = Date.now();
   const ada: Actor = { type: "user", name: "Ada Lovelace", id: "usr_ada" };
 
-  const digest = addSchedule(store, "scn_launch", { name: "Nightly signup digest", prompt: "Post yesterday's signups by channel.",
-    cron: "0 7 * * *", icon: "newspaper.fill", color: "facc15" }, ada, now, {
-    id: "sub_digest", createdAt: now - 20 * 24 * HOUR,
-    seed: { stats: { total_runs: 14, fail_count: 1 }, last_run_status: "completed" },
-  });
+  seedSchedule(store, "scn_launch", { id: "sub_digest", name: "Nightly signup digest", prompt: "Post yesterday's signups by channel.",
+    cron: "0 7 * * *", icon: "newspaper.fill", color: "facc15", createdAt: now - 20 * 24 * HOUR,
+    fields: { stats: { total_runs: 14, fail_count: 1 }, last_run_status: "completed" } }, ada, now);
   const digestJob = store.findJob("job_digest")?.job;
-  if (digestJob) digestJob.parent_job_id = digest.asset.external_id;
+  if (digestJob) digestJob.parent_job_id = "sub_digest";
   for (const [id, hours, status] of [["run_digest_2", 33, "completed"], ["run_digest_3", 57, "failed"]] as const) {
     run(store, "scn_launch", { id, parent: "sub_digest", title: "Nightly signup digest", status, at: now - hours * HOUR,
       last_message: status === "failed" ? "The dashboard did not answer in time." : "1,150 signups, most from the newsletter swaps." });
   }
 
-  addSchedule(store, "scn_launch", { name: "Blocker triage", prompt: "Re-rank the launch blockers by severity and flag new ones.",
-    interval_seconds: 900, icon: "ladybug", color: "a78bfa" }, ada, now, {
-    id: "sub_triage", createdAt: now - 3 * 24 * HOUR, nextRunAt: now + 100_000,
-    seed: { current_status: "failing", stats: { total_runs: 6, fail_count: 2 }, last_run_status: "failed",
-      last_error: "GitHub answered 502 Bad Gateway\nThe next run tries again." },
-  });
+  seedSchedule(store, "scn_launch", { id: "sub_triage", name: "Blocker triage", prompt: "Re-rank the launch blockers by severity and flag new ones.",
+    interval_seconds: 900, icon: "ladybug", color: "a78bfa", createdAt: now - 3 * 24 * HOUR, nextRunAt: now + 100_000,
+    fields: { current_status: "failing", stats: { total_runs: 6, fail_count: 2 }, last_run_status: "failed",
+      last_error: "GitHub answered 502 Bad Gateway\nThe next run tries again." } }, ada, now);
   run(store, "scn_launch", { id: "run_triage_1", parent: "sub_triage", title: "Blocker triage", status: "failed", at: now - 14 * MINUTE,
     last_message: "GitHub answered 502 Bad Gateway." });
   run(store, "scn_launch", { id: "run_triage_2", parent: "sub_triage", title: "Blocker triage", status: "running", at: now - 2 * MINUTE,
     last_message: null });
 
-  addSchedule(store, "scn_launch", { name: "Competitor watch", prompt: "Summarise what competitors shipped this week.",
-    cron: "0 9 * * 1", enabled: false, icon: "eye", color: "38bdf8" }, ada, now, { id: "sub_watch", createdAt: now - 12 * 24 * HOUR });
+  seedSchedule(store, "scn_launch", { id: "sub_watch", name: "Competitor watch", prompt: "Summarise what competitors shipped this week.",
+    cron: "0 9 * * 1", enabled: false, icon: "eye", color: "38bdf8", createdAt: now - 12 * 24 * HOUR }, ada, now);
 
   job(store, "scn_launch", { id: "job_index", title: "Nightly search index rebuild", prompt: "", status: "completed", origin: "system",
     message_count: 1, hours: 11, last_message: null });

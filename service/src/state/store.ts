@@ -215,9 +215,9 @@ export class Store {
   }
 
   // New jobs come first, as the service lists them.
-  addJob(sceneId: string, job: Job, actor: Actor, message: string): Job {
+  addJob(sceneId: string, job: Job, actor: Actor, message: string, assets: string[] = []): Job {
     this.jobsByScene.get(sceneId)!.unshift(job);
-    this.commit(sceneId, { jobs: true }, message, actor);
+    this.commit(sceneId, { jobs: true, assets }, message, actor);
     return job;
   }
 

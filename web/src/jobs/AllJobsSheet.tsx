@@ -4,7 +4,7 @@ import { Glyph } from "../ui/glyphs/glyphs";
 import { JobCard } from "./JobCard";
 import { jobFilters, type AssetLike, type JobCounts, type JobFilter, type JobLike } from "./jobRecord";
 import { SessionRow } from "./SessionRow";
-import { SheetFrame } from "./SheetFrame";
+import { Sheet } from "../sheets/Sheet";
 import { useJobPages } from "./useJobPages";
 
 interface AllJobsSheetProps {
@@ -53,44 +53,41 @@ function AllJobsSheetBody({ sceneId, initialFilter, counts, jobs, assets, onClos
     );
   }
 
+  const header = (
+    <header className="asset-sheet-head">
+      <span className="jobs-sheet-chip" style={{ background: "#a78bfa" }}>
+        <Glyph name="play.circle" size={16} />
+      </span>
+      <h2 className="jobs-sheet-name">Jobs</h2>
+    </header>
+  );
   return (
-    <SheetFrame label="All jobs" {...ALL_JOBS_DETENTS} onClose={onClose}>
-      {(grip) => (
-        <>
-          <header className="asset-sheet-head">
-            {grip}
-            <span className="jobs-sheet-chip" style={{ background: "#a78bfa" }}>
-              <Glyph name="play.circle" size={16} />
-            </span>
-            <h2 className="jobs-sheet-name">Jobs</h2>
-          </header>
-          <div className="all-jobs-filters" role="group" aria-label="Filter jobs">
-            {jobFilters.map((f) => {
-              const n = counts?.[f.count];
-              return (
-                <button
-                  key={f.key}
-                  type="button"
-                  className={"all-jobs-filter-pill" + (f.key === filter ? " active" : "")}
-                  aria-pressed={f.key === filter}
-                  onClick={() => setFilter(f.key)}
-                >
-                  {f.label}
-                  {typeof n === "number" && <span className="all-jobs-filter-count">{n}</span>}
-                </button>
-              );
-            })}
-          </div>
-          <div className="jobs-sheet-body">
-            {list}
-            {pages.error === null && pages.hasMore && pages.jobs.length > 0 && (
-              <button type="button" className="button all-jobs-more" disabled={pages.loading} onClick={pages.loadMore}>
-                {pages.loading ? "Loading…" : "Load more"}
-              </button>
-            )}
-          </div>
-        </>
-      )}
-    </SheetFrame>
+    <Sheet title="All jobs" {...ALL_JOBS_DETENTS} onClose={onClose} className="jobs-sheet" header={header}>
+      <div className="all-jobs-filters" role="group" aria-label="Filter jobs">
+        {jobFilters.map((f) => {
+          const n = counts?.[f.count];
+          return (
+            <button
+              key={f.key}
+              type="button"
+              className={"all-jobs-filter-pill" + (f.key === filter ? " active" : "")}
+              aria-pressed={f.key === filter}
+              onClick={() => setFilter(f.key)}
+            >
+              {f.label}
+              {typeof n === "number" && <span className="all-jobs-filter-count">{n}</span>}
+            </button>
+          );
+        })}
+      </div>
+      <div className="jobs-sheet-body">
+        {list}
+        {pages.error === null && pages.hasMore && pages.jobs.length > 0 && (
+          <button type="button" className="button all-jobs-more" disabled={pages.loading} onClick={pages.loadMore}>
+            {pages.loading ? "Loading…" : "Load more"}
+          </button>
+        )}
+      </div>
+    </Sheet>
   );
 }

@@ -2,7 +2,7 @@ import "./jobs.css";
 import { useEffect, useState } from "react";
 import { fetchSceneHistory, type HistoryCommit } from "../api/history";
 import { formatHistoryAge } from "./ages";
-import { SheetFrame } from "./SheetFrame";
+import { Sheet } from "../sheets/Sheet";
 
 interface HistorySheetProps {
   sceneId: string;
@@ -47,24 +47,21 @@ function HistorySheetBody({ sceneId, onClose }: Omit<HistorySheetProps, "open">)
       </ol>
     );
 
+  const header = (
+    <header className="runs-sheet-head">
+      <div className="runs-sheet-titles">
+        <h2 className="jobs-sheet-name">History</h2>
+        <p className="muted">Every change to this scene, and the run that made it.</p>
+      </div>
+      <button type="button" className="button" onClick={onClose}>
+        Close
+      </button>
+    </header>
+  );
   return (
-    <SheetFrame label="History" {...HISTORY_DETENTS} onClose={onClose} closeOnEscape={false} className="history-sheet">
-      {(grip) => (
-        <>
-          {grip}
-          <header className="runs-sheet-head">
-            <div className="runs-sheet-titles">
-              <h2 className="jobs-sheet-name">History</h2>
-              <p className="muted">Every change to this scene, and the run that made it.</p>
-            </div>
-            <button type="button" className="button" onClick={onClose}>
-              Close
-            </button>
-          </header>
-          <div className="jobs-sheet-body">{body}</div>
-        </>
-      )}
-    </SheetFrame>
+    <Sheet title="History" {...HISTORY_DETENTS} onClose={onClose} closeOnEscape={false} className="jobs-sheet history-sheet" header={header}>
+      <div className="jobs-sheet-body">{body}</div>
+    </Sheet>
   );
 }
 
