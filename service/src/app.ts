@@ -20,6 +20,7 @@ import { testControlRoutes } from "./routes/testControl.ts";
 import { uploadRoutes } from "./routes/uploads.ts";
 import { agentRoutes } from "./routes/agents.ts";
 import { scheduleRoutes } from "./routes/schedules.ts";
+import { chatTestRoutes, responseRoutes } from "./routes/responses.ts";
 import { jobRoutes } from "./routes/jobs.ts";
 import { jobFrameRoutes } from "./routes/jobsFrames.ts";
 import { jobsTestControlRoutes } from "./routes/jobsTestControl.ts";
@@ -47,9 +48,10 @@ export function createService(options: ServiceOptions): Service {
     .use(uploadRoutes)
     .use(agentRoutes)
     .use(scheduleRoutes)
+    .use(responseRoutes)
     .use(jobRoutes)
     .use(jobFrameRoutes);
-  if (options.testMode) router.use(testControlRoutes).use(jobsTestControlRoutes);
+  if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes).use(jobsTestControlRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));
 

@@ -3,6 +3,7 @@ import { seed } from "./state/seed.ts";
 import type { UpdateKey } from "./update/minisign.ts";
 import type { UpdateOffer } from "./update/offer.ts";
 import { SyncHub } from "./sync/hub.ts";
+import { ChatJobs } from "./chat/jobs.ts";
 
 export interface ServiceOptions {
   testMode: boolean;
@@ -38,6 +39,7 @@ export class Runtime {
   updateKey: UpdateKey | null;
   updateOffer: UpdateOffer | null;
   readonly sync = new SyncHub();
+  chat = new ChatJobs();
   port = 0;
 
   constructor(readonly options: ServiceOptions) {
@@ -54,6 +56,7 @@ export class Runtime {
     this.sync.closeAll();
     this.store = seed(this.options.seedPassword);
     this.heartbeats = [];
+    this.chat = new ChatJobs();
     this.failures = [];
     this.signInFailure = null;
     this.updateKey = this.options.updateKey;
