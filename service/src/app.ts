@@ -21,6 +21,7 @@ import { uploadRoutes } from "./routes/uploads.ts";
 import { agentRoutes } from "./routes/agents.ts";
 import { scheduleRoutes } from "./routes/schedules.ts";
 import { chatTestRoutes, responseRoutes } from "./routes/responses.ts";
+import { widgetRoutes } from "./routes/widgets.ts";
 import { jobRoutes } from "./routes/jobs.ts";
 import { jobFrameRoutes } from "./routes/jobsFrames.ts";
 import { jobsTestControlRoutes } from "./routes/jobsTestControl.ts";
@@ -51,6 +52,7 @@ export function createService(options: ServiceOptions): Service {
     .use(responseRoutes)
     .use(jobRoutes)
     .use(jobFrameRoutes);
+  router.use(widgetRoutes);
   if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes).use(jobsTestControlRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));

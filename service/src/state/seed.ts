@@ -1,6 +1,7 @@
 import { Store, type Actor } from "./store.ts";
 import type { Asset, Job, Member, SceneNode } from "./model.ts";
 import { hashPassword } from "./passwords.ts";
+import { seedWidgets } from "./seedWidgets.ts";
 import { seedJobs } from "./seedJobs.ts";
 
 export const PRIMARY_USER_EMAIL = "ada@example.com";
@@ -168,7 +169,7 @@ export function seed(password: string): Store {
   job(store, "scn_studio_ops", { id: "job_chase", title: "Chase overdue invoices", prompt: "Draft polite reminders for invoices over 30 days.",
     status: "cancelled", run_status: null, origin: "human", agent: ["Writer", "pencil.tip.crop.circle", "f472b6"], user_name: "Ada Lovelace",
     asset_ids: ["ast_ops_invoices"], message_count: 1, hours: 70, last_message: null });
-
+  seedWidgets(store, ada);
   seedJobs(store);
   return store;
 }
@@ -220,7 +221,7 @@ function member(
   store.putMember(sceneId, record);
 }
 
-function asset(store: Store, sceneId: string, actor: Actor, daysAgo: number, spec: Partial<Asset> & Pick<Asset, "id" | "type" | "name">): void {
+export function asset(store: Store, sceneId: string, actor: Actor, daysAgo: number, spec: Partial<Asset> & Pick<Asset, "id" | "type" | "name">): void {
   const at = ago(daysAgo * 24);
   const { id, type, name, ...rest } = spec;
   const record: Asset = {
