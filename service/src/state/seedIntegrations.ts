@@ -4,7 +4,7 @@ import type { IntegrationDef, ItemRecord } from "./integrations.ts";
 // what can be browsed at each. Five providers start connected, so the grid
 // dims the ones that still need an account.
 export const PROVIDERS: IntegrationDef[] = [
-  { id: "github", name: "GitHub", color: "24292e", icon: "arrow.triangle.branch", requiresConnection: true, oauthProvider: "github",
+  { id: "github", name: "GitHub", color: "8b949e", icon: "arrow.triangle.branch", requiresConnection: true, oauthProvider: "github",
     connectedAtStart: true,
     assetTypes: [
       { id: "repository", name: "Repositories", icon: "folder", hasSearch: true,

@@ -7,7 +7,7 @@ import { ProviderGrid } from "./ProviderGrid";
 
 export interface SceneAssetRef {
   id: string;
-  type?: string;
+  type?: string | null;
   external_id?: string | null;
 }
 

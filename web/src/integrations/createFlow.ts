@@ -53,7 +53,7 @@ export function assetFromItem(entry: Integration, type: AssetTypeDef, item: Brow
 // The scene's assets of the shown type that the added map does not hold yet.
 export function fillAdded(
   added: ReadonlyMap<string, string>,
-  assets: readonly { id: string; type?: string; external_id?: string | null }[],
+  assets: readonly { id: string; type?: string | null; external_id?: string | null }[],
   assetType: string,
 ): ReadonlyMap<string, string> {
   const missing = assets.filter((a) => a.type === assetType && a.external_id && !added.has(a.external_id));
