@@ -22,6 +22,9 @@ import { agentRoutes } from "./routes/agents.ts";
 import { scheduleRoutes } from "./routes/schedules.ts";
 import { chatTestRoutes, responseRoutes } from "./routes/responses.ts";
 import { widgetRoutes } from "./routes/widgets.ts";
+import { jobRoutes } from "./routes/jobs.ts";
+import { jobFrameRoutes } from "./routes/jobsFrames.ts";
+import { jobsTestControlRoutes } from "./routes/jobsTestControl.ts";
 
 export interface Service {
   runtime: Runtime;
@@ -46,9 +49,11 @@ export function createService(options: ServiceOptions): Service {
     .use(uploadRoutes)
     .use(agentRoutes)
     .use(scheduleRoutes)
-    .use(responseRoutes);
+    .use(responseRoutes)
+    .use(jobRoutes)
+    .use(jobFrameRoutes);
   router.use(widgetRoutes);
-  if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes);
+  if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes).use(jobsTestControlRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));
 

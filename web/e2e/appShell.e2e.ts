@@ -118,12 +118,12 @@ describe("app shell", () => {
     await ui.page.waitForURL(/\/northwind-labs\/[\w-]+$/);
     const shell = ui.page.locator(".app-shell");
     expect(await shell.getAttribute("class")).not.toContain("drawer-open");
-    await ui.page.getByRole("button", { name: "Open scenes" }).click();
+    await ui.page.getByRole("button", { name: "Show scenes" }).click();
     expect(await shell.getAttribute("class")).toContain("drawer-open");
     const second = (await rowNames())[1];
     await ui.page.locator("button.scene-row", { hasText: second }).click();
     await expect.poll(() => shell.getAttribute("class")).not.toContain("drawer-open");
-    await ui.page.getByRole("button", { name: "Open scenes" }).click();
+    await ui.page.getByRole("button", { name: "Show scenes" }).click();
     await ui.page.keyboard.press("Escape");
     await expect.poll(() => shell.getAttribute("class")).not.toContain("drawer-open");
   });

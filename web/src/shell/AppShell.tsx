@@ -12,7 +12,7 @@ import { Glyph } from "../ui/glyphs/glyphs";
 import { useToast } from "../ui/toast";
 import { navigateTo, usePathSlugs, useQueryParam } from "../view/viewState";
 import { AccountMenu } from "./AccountMenu";
-import { ScenePanePlaceholder } from "./ScenePanePlaceholder";
+import { ScenePane } from "../scene/ScenePane";
 import { SceneList } from "./SceneList";
 import { useSceneList } from "./useSceneList";
 import { useSidebarResize } from "./sidebarWidth";
@@ -207,13 +207,7 @@ export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () 
       />
       <main className="main-pane">
         {currentScene && currentWorld ? (
-          <ScenePanePlaceholder
-            key={currentScene.id}
-            sceneId={currentScene.id}
-            worldId={currentWorld.id}
-            name={currentScene.name}
-            onOpenDrawer={drawer.show}
-          />
+          <ScenePane key={currentScene.id} sceneId={currentScene.id} worldId={currentWorld.id} onOpenSidebar={drawer.show} />
         ) : (
           <div className="empty-state">
             <p className="muted">Select a scene to get started.</p>
