@@ -2,7 +2,7 @@
 // provide. Each takes exactly what the pane hands the real component, so
 // replacing one is a change of its import.
 import type { SceneAsset } from "../grid/asset";
-import { SHEET_DETENTS, Sheet } from "../shell/PlaceholderSheet";
+import { Sheet } from "../shell/PlaceholderSheet";
 import { Glyph } from "../ui/glyphs/glyphs";
 import type { ScheduleSpec } from "../schedules/scheduleSpec";
 import type { Anchor } from "./anchors";
@@ -156,17 +156,4 @@ export interface AllJobsSheetProps {
 
 export function AllJobsSheet({ open, onClose }: AllJobsSheetProps) {
   return open ? <Sheet title="All jobs" {...RUN_DETENTS} onClose={onClose} /> : null;
-}
-
-export interface AddAssetsSheetProps {
-  worldId: string;
-  sceneId: string;
-  assets: SceneAsset[];
-  onAdded: () => void;
-  onRemoved: () => void;
-  onClose: () => void;
-}
-
-export function AddAssetsSheet({ onClose }: AddAssetsSheetProps) {
-  return <Sheet title="Add assets" {...SHEET_DETENTS.settings} onClose={onClose} />;
 }
