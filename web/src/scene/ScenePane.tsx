@@ -14,7 +14,8 @@ import { setQueryParam, useQueryParam } from "../view/viewState";
 import { namedAnchors, toggleAnchor, type Anchor, type AnchorToggle } from "./anchors";
 import { EmptyScene } from "./EmptyScene";
 import { JobsSection } from "./JobsSection";
-import { AddAssetsSheet, AssetSheet, WorkspaceComposer, type ComposerMessage } from "./placeholders";
+import { AddAssetsSheet } from "../integrations/AddAssetsSheet";
+import { AssetSheet, WorkspaceComposer, type ComposerMessage } from "./placeholders";
 import { AllJobsSheet } from "../jobs/AllJobsSheet";
 import { HistorySheet } from "../jobs/HistorySheet";
 import { JobSheet } from "../jobs/JobSheet";
@@ -260,11 +261,12 @@ export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePan
       />
       {addKey && worldId && (
         <AddAssetsSheet
+          open
           worldId={worldId}
           sceneId={sceneId}
           assets={(scene?.assets as SceneAsset[] | undefined) ?? []}
-          onAdded={() => void refresh()}
-          onRemoved={() => void refresh()}
+          onAssetAdded={() => void refresh()}
+          onAssetRemoved={() => void refresh()}
           onClose={() => setAdd(null)}
         />
       )}

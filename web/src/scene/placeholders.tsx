@@ -3,7 +3,7 @@
 // replacing one is a change of its import.
 import type { SceneAsset } from "../grid/asset";
 import type { TileSizeName } from "../grid/tileSizes";
-import { SHEET_DETENTS, Sheet } from "../shell/PlaceholderSheet";
+import { Sheet } from "../shell/PlaceholderSheet";
 import type { ScheduleSpec } from "../schedules/scheduleSpec";
 import type { Anchor, AnchorToggle } from "./anchors";
 
@@ -69,19 +69,6 @@ export interface AssetSheetProps {
 
 export function AssetSheet({ asset, onClose }: AssetSheetProps) {
   return <Sheet title={asset.name ?? "Asset"} {...JOB_DETENTS} onClose={onClose} />;
-}
-
-export interface AddAssetsSheetProps {
-  worldId: string;
-  sceneId: string;
-  assets: SceneAsset[];
-  onAdded: () => void;
-  onRemoved: () => void;
-  onClose: () => void;
-}
-
-export function AddAssetsSheet({ onClose }: AddAssetsSheetProps) {
-  return <Sheet title="Add assets" {...SHEET_DETENTS.settings} onClose={onClose} />;
 }
 
 export function ProviderGlyph({ integration, size }: { integration: Record<string, unknown>; size: number }) {
