@@ -14,8 +14,8 @@ import { setQueryParam, useQueryParam } from "../view/viewState";
 import { namedAnchors, toggleAnchor, type Anchor, type AnchorToggle } from "./anchors";
 import { EmptyScene } from "./EmptyScene";
 import { JobsSection } from "./JobsSection";
+import { AddAssetsSheet } from "../integrations/AddAssetsSheet";
 import {
-  AddAssetsSheet,
   AllJobsSheet,
   AssetSheet,
   HistorySheet,
@@ -263,11 +263,12 @@ export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePan
       />
       {addKey && worldId && (
         <AddAssetsSheet
+          open
           worldId={worldId}
           sceneId={sceneId}
           assets={(scene?.assets as SceneAsset[] | undefined) ?? []}
-          onAdded={() => void refresh()}
-          onRemoved={() => void refresh()}
+          onAssetAdded={() => void refresh()}
+          onAssetRemoved={() => void refresh()}
           onClose={() => setAdd(null)}
         />
       )}

@@ -3,7 +3,7 @@
 // replacing one is a change of its import.
 import type { SceneAsset } from "../grid/asset";
 import type { TileSizeName } from "../grid/tileSizes";
-import { SHEET_DETENTS, Sheet } from "../shell/PlaceholderSheet";
+import { Sheet } from "../shell/PlaceholderSheet";
 import { Glyph } from "../ui/glyphs/glyphs";
 import type { ScheduleSpec } from "../schedules/scheduleSpec";
 import type { Anchor, AnchorToggle } from "./anchors";
@@ -173,19 +173,6 @@ export interface AllJobsSheetProps {
 
 export function AllJobsSheet({ open, onClose }: AllJobsSheetProps) {
   return open ? <Sheet title="All jobs" {...RUN_DETENTS} onClose={onClose} /> : null;
-}
-
-export interface AddAssetsSheetProps {
-  worldId: string;
-  sceneId: string;
-  assets: SceneAsset[];
-  onAdded: () => void;
-  onRemoved: () => void;
-  onClose: () => void;
-}
-
-export function AddAssetsSheet({ onClose }: AddAssetsSheetProps) {
-  return <Sheet title="Add assets" {...SHEET_DETENTS.settings} onClose={onClose} />;
 }
 
 export function ProviderGlyph({ integration, size }: { integration: Record<string, unknown>; size: number }) {
