@@ -46,7 +46,7 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, worldId, title, onClose, onN
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== "Escape") return;
       // An asset sheet above this one takes its own Escape.
-      if (document.querySelector(".asset-sheet.open")) return;
+      if (document.querySelector(".asset-sheet")) return;
       if (live.current.popped) setPopped(false);
       else live.current.onClose();
     };

@@ -4,18 +4,20 @@ import { prefetchIntegrations } from "../api/integrations";
 import { getServerUrl, getToken } from "../api/session";
 import { createSubscription } from "../schedules/subscriptionsApi";
 import type { SceneRecord } from "../api/sync";
+import { AssetSheet } from "../assetSheet/AssetSheet";
+import { isWebWidgetType } from "../widgets/webWidget";
 import { AssetGrid } from "../grid/AssetGrid";
 import type { SceneAsset } from "../grid/asset";
 import type { SceneNode } from "../api/resources";
 import { MembersSheet } from "../sheets/MembersSheet";
 import { SettingsSheet } from "../sheets/SettingsSheet";
 import { UsageSheet } from "../sheets/UsageSheet";
-import { setQueryParam, useQueryParam } from "../view/viewState";
+import { readQueryParam, setQueryParam, useQueryParam } from "../view/viewState";
 import { namedAnchors, toggleAnchor, type Anchor, type AnchorToggle } from "./anchors";
 import { EmptyScene } from "./EmptyScene";
 import { JobsSection } from "./JobsSection";
 import { AddAssetsSheet } from "../integrations/AddAssetsSheet";
-import { AssetSheet, WorkspaceComposer, type ComposerMessage } from "./placeholders";
+import { WorkspaceComposer, type ComposerMessage } from "./placeholders";
 import { AllJobsSheet } from "../jobs/AllJobsSheet";
 import { HistorySheet } from "../jobs/HistorySheet";
 import { JobSheet } from "../jobs/JobSheet";
@@ -79,7 +81,10 @@ export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePan
     setSelection([]);
     setSelectMode(false);
   };
-  const selectAsset = useCallback((asset: SceneAsset) => setAsset(asset.id), [setAsset]);
+  // A tap and the click after it may both ask; the sheet opens once.
+  const selectAsset = useCallback((asset: SceneAsset) => {
+    if (readQueryParam("asset") !== asset.id) setAsset(asset.id);
+  }, [setAsset]);
   // Choosing a job in a sheet closes that sheet first.
   const selectJobFrom = (close: () => void) => (jobId: string) => {
     close();
@@ -139,6 +144,7 @@ export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePan
         onOpen={header}
         onCopyLink={share.copy}
         onToggleSelect={() => setSelectMode((on) => !on)}
+        showLanguages={assets.some((a) => isWebWidgetType(a.type))}
       />
       {error && <div className="error pad">{error}</div>}
       <SceneUploads serverUrl={getServerUrl()} token={getToken()} sceneId={sceneId} enabled={!fixture} onAdded={() => void refresh()}>
@@ -219,18 +225,16 @@ export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePan
         onNewJob={newJob}
         onJobCreated={jobCreated}
       />
-      {sheetAsset && (
-        <AssetSheet
-          asset={sheetAsset}
-          selection={selection}
-          onToggleAnchor={onToggleAnchor}
-          onResize={edits.resize}
-          onToggleInteractive={edits.setInteractive}
-          onToggleHideTitle={edits.setHideTitle}
-          onToggleShareLink={edits.setShareHidden}
-          onClose={() => setAsset(null)}
-        />
-      )}
+      <AssetSheet
+        asset={sheetAsset ?? null}
+        selection={selection}
+        onToggleAnchor={onToggleAnchor}
+        onResize={edits.resize}
+        onToggleInteractive={edits.setInteractive}
+        onToggleHideTitle={edits.setHideTitle}
+        onToggleShareLink={edits.setShareHidden}
+        onClose={() => setAsset(null)}
+      />
       <HistorySheet sceneId={sceneId} open={!!historyKey} onClose={() => setHistory(null)} />
       <ScheduleRunsSheet
         schedule={runsAsset}
