@@ -3,8 +3,8 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { useBottomSheet } from "../ui/useBottomSheet";
 import { draftScopeOf } from "./jobSheetState";
-import { WorkspaceComposer } from "../composer/WorkspaceComposer";
 import type { ComposerMessage } from "../composer/composerMessage";
+import { WorkspaceComposer } from "../composer/WorkspaceComposer";
 import { JobMenu } from "./JobMenu";
 import { useJobFrame, type PendingJob } from "./useJobFrame";
 import { usePresentationSwitch } from "./usePresentationSwitch";
@@ -32,6 +32,7 @@ export function JobSheet(props: JobSheetProps) {
 
 function OpenJobSheet({ jobId, pendingJob, sceneId, worldId, title, onClose, onNewJob, job }: JobSheetProps & { job: ReturnType<typeof useJobFrame> }) {
   const [popped, setPopped] = useState(false);
+  const [sendError, setSendError] = useState<string | null>(null);
   const wide = useWideWindow();
   const sheet = useRef<HTMLElement>(null);
   usePresentationSwitch(sheet, popped ? "popped" : "docked");
@@ -45,7 +46,7 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, worldId, title, onClose, onN
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== "Escape") return;
       // An asset sheet above this one takes its own Escape.
-      if (document.querySelector(".asset-sheet.open")) return;
+      if (document.querySelector(".asset-sheet")) return;
       if (live.current.popped) setPopped(false);
       else live.current.onClose();
     };
@@ -64,16 +65,16 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, worldId, title, onClose, onN
     return () => document.body.classList.remove("job-sheet-docked");
   }, [docked]);
 
-  // The composer keeps the message when it could not go out; this line says why.
-  const [sendError, setSendError] = useState<string | null>(null);
+  // The composer keeps the text and files of a send that failed; the line
+  // above it says why.
   const send = useCallback(
     async (message: ComposerMessage) => {
       setSendError(null);
       try {
         await deliver(message);
-      } catch (failure) {
-        setSendError((failure as Error).message);
-        throw failure;
+      } catch (error) {
+        setSendError((error as Error).message);
+        throw error;
       }
     },
     [deliver],
@@ -153,9 +154,9 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, worldId, title, onClose, onN
             />
           )}
         </div>
-        <div className="job-composer">
+        <div className="job-sheet-composer">
           {sendError && (
-            <p className="job-send-error" role="alert">
+            <p className="job-sheet-send-error" role="alert">
               {sendError}
             </p>
           )}
