@@ -25,6 +25,7 @@ import { widgetRoutes } from "./routes/widgets.ts";
 import { jobRoutes } from "./routes/jobs.ts";
 import { jobFrameRoutes } from "./routes/jobsFrames.ts";
 import { jobsTestControlRoutes } from "./routes/jobsTestControl.ts";
+import { accountRoutes } from "./routes/account.ts";
 
 export interface Service {
   runtime: Runtime;
@@ -53,6 +54,7 @@ export function createService(options: ServiceOptions): Service {
     .use(jobRoutes)
     .use(jobFrameRoutes);
   router.use(widgetRoutes);
+  router.use(accountRoutes);
   if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes).use(jobsTestControlRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));
