@@ -5,7 +5,7 @@ import type { ToolCall } from "../chat/types";
 import { AssetTile } from "../grid/AssetTile";
 import type { SceneAsset } from "../grid/asset";
 import { tileSize } from "../grid/tileSizes";
-import { AssetSheet } from "../scene/placeholders";
+import { AssetSheet } from "../assetSheet/AssetSheet";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { pinBody, previewAsset, previewSize } from "./pinnedAsset";
 
@@ -15,10 +15,9 @@ const BUTTON: Record<PinState, { glyph: string; text: string }> = {
   idle: { glyph: "pin", text: "Pin" },
   pinning: { glyph: "pin", text: "Pinning" },
   pinned: { glyph: "checkmark.circle", text: "Pinned" },
-  error: { glyph: "exclamationmark.triangle", text: "Retry" },
+  // The glyph set has the triangle only in its filled form.
+  error: { glyph: "exclamationmark.triangle.fill", text: "Retry" },
 };
-
-const noop = () => {};
 
 interface Props {
   sceneId: string;
@@ -67,19 +66,7 @@ export function PinPreview({ sceneId, preview, call }: Props) {
           <span>{button.text}</span>
         </button>
       )}
-      {sheet && (
-        <AssetSheet
-          asset={sheet}
-          readOnly
-          selection={[]}
-          onToggleAnchor={noop}
-          onResize={noop}
-          onToggleInteractive={noop}
-          onToggleHideTitle={noop}
-          onToggleShareLink={noop}
-          onClose={() => setSheet(null)}
-        />
-      )}
+      <AssetSheet asset={sheet} readOnly onClose={() => setSheet(null)} />
     </div>
   );
 }

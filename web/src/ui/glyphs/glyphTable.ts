@@ -60,7 +60,6 @@ const NAMES: Record<string, DrawingName> = {
   "exclamationmark.circle.fill": "exclCircle",
   "exclamationmark.circle": "exclCircle",
   "exclamationmark.triangle.fill": "exclTriangle",
-  "exclamationmark.triangle": "exclTriangle",
   megaphone: "megaphone",
   bell: "bell",
   "bell.fill": "bell",
