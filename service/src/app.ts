@@ -16,6 +16,8 @@ import { suggestIconRoutes } from "./routes/suggestIcon.ts";
 import { syncRoutes } from "./routes/sync.ts";
 import { updateRoutes } from "./routes/update.ts";
 import { heartbeatRoutes } from "./routes/heartbeat.ts";
+import { shareRoutes } from "./routes/share.ts";
+import { welcomeRoutes } from "./routes/welcome.ts";
 import { testControlRoutes } from "./routes/testControl.ts";
 import { uploadRoutes } from "./routes/uploads.ts";
 import { agentRoutes } from "./routes/agents.ts";
@@ -46,7 +48,9 @@ export function createService(options: ServiceOptions): Service {
     .use(uploadRoutes)
     .use(agentRoutes)
     .use(scheduleRoutes)
-    .use(responseRoutes);
+    .use(responseRoutes)
+    .use(shareRoutes)
+    .use(welcomeRoutes);
   router.use(widgetRoutes);
   if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes);
 
