@@ -24,6 +24,9 @@ import { agentRoutes } from "./routes/agents.ts";
 import { scheduleRoutes } from "./routes/schedules.ts";
 import { chatTestRoutes, responseRoutes } from "./routes/responses.ts";
 import { widgetRoutes } from "./routes/widgets.ts";
+import { jobRoutes } from "./routes/jobs.ts";
+import { jobFrameRoutes } from "./routes/jobsFrames.ts";
+import { jobsTestControlRoutes } from "./routes/jobsTestControl.ts";
 
 export interface Service {
   runtime: Runtime;
@@ -49,10 +52,12 @@ export function createService(options: ServiceOptions): Service {
     .use(agentRoutes)
     .use(scheduleRoutes)
     .use(responseRoutes)
+    .use(jobRoutes)
+    .use(jobFrameRoutes)
     .use(shareRoutes)
     .use(welcomeRoutes);
   router.use(widgetRoutes);
-  if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes);
+  if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes).use(jobsTestControlRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));
 

@@ -3,17 +3,16 @@ import { HttpError, badRequest } from "../http/errors.ts";
 import { requireScene, requireUser } from "../http/auth.ts";
 import { readJsonObject, sendJson, type JsonObject } from "../http/io.ts";
 import { isObject, refuseUnknownKeys, requiredText } from "../http/fields.ts";
-import { actorOf, type Actor, type Store } from "../state/store.ts";
+import { actorOf } from "../state/store.ts";
 import { newId } from "../state/ids.ts";
-import type { Asset, Job, SceneNode, User } from "../state/model.ts";
+import type { Asset, SceneNode, User } from "../state/model.ts";
 import { describeTimer, nextRuns, parseCron } from "../schedule/cron.ts";
+import { scheduleAssetId, startRun } from "../schedule/runs.ts";
+import { scheduleClock } from "../schedule/clock.ts";
 
 const PREVIEW_RUNS = 5;
 const TIMER_PREFIX = "timer:";
 
-// A subscription lives in its scene as a schedule asset; its runs are jobs of
-// the scene that name it as their parent.
-export const scheduleAssetId = (subscriptionId: string) => `ast_schedule_${subscriptionId}`;
 
 export function scheduleRoutes(router: Router): void {
   router.add("POST", "/api/schedule/preview", async (ctx) => {
@@ -93,7 +92,7 @@ export function scheduleRoutes(router: Router): void {
   router.add("POST", "/api/subscriptions/:id/trigger", async (ctx) => {
     const { user, node, asset } = requireSubscription(ctx);
     await readJsonObject(ctx.req);
-    startRun(ctx.runtime.store, node, asset, actorOf(user));
+    startRun(ctx.runtime.store, node.id, asset, actorOf(user), scheduleClock(ctx.runtime.store).now());
     sendJson(ctx.res, 200, { ok: true });
   });
 
@@ -162,36 +161,4 @@ function requireSubscription(ctx: RequestContext): { user: User; node: SceneNode
   const node = store.allNodes().find((n) => store.asset(n.id, asset?.id ?? "") !== undefined);
   if (!asset || !node || !store.canAccess(user, node)) throw new HttpError(404, `subscription not found: ${ctx.params.id}`);
   return { user, node, asset };
-}
-
-function startRun(store: Store, node: SceneNode, asset: Asset, actor: Actor): void {
-  const now = new Date().toISOString();
-  const fields = asset.fields ?? {};
-  const run: Job & { parent_job_id: string } = {
-    id: newId("job"),
-    title: asset.name,
-    prompt: typeof fields.prompt === "string" ? fields.prompt : asset.name,
-    last_message: null,
-    status: "completed",
-    run_status: null,
-    origin: "schedule",
-    asset_ids: [],
-    affected_asset_ids: [],
-    user_name: null,
-    agent_name: "Scheduler",
-    agent_icon: "clock.arrow.circlepath",
-    agent_color: "8b5cf6",
-    message_count: 1,
-    created_at: now,
-    updated_at: now,
-    parent_job_id: asset.external_id!,
-  };
-  store.putJob(node.id, run);
-  const stats = isObject(fields.stats) ? fields.stats : {};
-  const total = typeof stats.total_runs === "number" ? stats.total_runs : 0;
-  Object.assign(asset, {
-    fields: { ...fields, stats: { ...stats, total_runs: total + 1 }, last_run_status: "completed", last_run_at: now },
-    updated_at: now,
-  });
-  store.commit(node.id, { assets: [asset.id], jobs: true }, `Ran schedule ${asset.name}`, actor);
 }

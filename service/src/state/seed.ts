@@ -3,6 +3,7 @@ import type { Asset, Job, Member, SceneNode } from "./model.ts";
 import { hashPassword } from "./passwords.ts";
 import { seedWidgets } from "./seedWidgets.ts";
 import { seedScenes } from "./seedScenes.ts";
+import { seedJobs } from "./seedJobs.ts";
 
 export const PRIMARY_USER_EMAIL = "ada@example.com";
 
@@ -170,8 +171,8 @@ export function seed(password: string): Store {
     status: "cancelled", run_status: null, origin: "human", agent: ["Writer", "pencil.tip.crop.circle", "f472b6"], user_name: "Ada Lovelace",
     asset_ids: ["ast_ops_invoices"], message_count: 1, hours: 70, last_message: null });
   seedWidgets(store, ada);
+  seedJobs(store);
   seedScenes(store, ada);
-
   return store;
 }
 

@@ -10,26 +10,28 @@ interface SheetProps {
   className?: string;
   header?: ReactNode;
   children?: ReactNode;
+  // A sheet that must not vanish on a stray key (the history) turns this off.
+  closeOnEscape?: boolean;
 }
 
 // The common sheet form: a backdrop, a grip with detents, Escape to close and
 // no page scrolling behind it. Owners mount it only while it is open, so
 // every opening starts afresh.
-export function Sheet({ title, detents, initial, onClose, className, header, children }: SheetProps) {
+export function Sheet({ title, detents, initial, onClose, className, header, children, closeOnEscape = true }: SheetProps) {
   const { height, transition, gripProps } = useBottomSheet({ detents, initial, onClose });
   const dialog = useRef<HTMLElement>(null);
 
   useEffect(() => {
     document.body.classList.add("sheet-open");
     const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape") onClose();
+      if (closeOnEscape && e.key === "Escape") onClose();
     };
     window.addEventListener("keydown", onKey);
     return () => {
       document.body.classList.remove("sheet-open");
       window.removeEventListener("keydown", onKey);
     };
-  }, [onClose]);
+  }, [onClose, closeOnEscape]);
 
   // A modal takes the focus unless a field inside has already claimed it.
   useEffect(() => {

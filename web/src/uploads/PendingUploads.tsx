@@ -1,5 +1,6 @@
 import { memo } from "react";
 import type { PendingUpload } from "./pendingRows";
+import { progressAria } from "./progressAria";
 import { formatUploadSize } from "./uploadSize";
 import "./uploads.css";
 
@@ -28,14 +29,7 @@ const Row = memo(function Row({ row, onDismiss }: { row: PendingUpload; onDismis
       ) : (
         <>
           <span className="quenro-pending-pct">{percent}%</span>
-          <span
-            className="quenro-pending-progress"
-            role="progressbar"
-            aria-label={`Uploading ${row.name}`}
-            aria-valuemin={0}
-            aria-valuemax={100}
-            aria-valuenow={percent}
-          >
+          <span className="quenro-pending-progress" {...progressAria(row.name, percent)}>
             <span className="quenro-pending-bar" style={{ width: `${percent}%` }} />
           </span>
         </>
