@@ -13,6 +13,7 @@ import { githubRoutes } from "./routes/github.ts";
 import { searchRoutes } from "./routes/search.ts";
 import { usageRoutes } from "./routes/usage.ts";
 import { suggestIconRoutes } from "./routes/suggestIcon.ts";
+import { integrationRoutes } from "./routes/integrations.ts";
 import { syncRoutes } from "./routes/sync.ts";
 import { updateRoutes } from "./routes/update.ts";
 import { heartbeatRoutes } from "./routes/heartbeat.ts";
@@ -45,6 +46,7 @@ export function createService(options: ServiceOptions): Service {
     .use(searchRoutes)
     .use(usageRoutes)
     .use(suggestIconRoutes)
+    .use(integrationRoutes)
     .use(syncRoutes)
     .use(updateRoutes)
     .use(heartbeatRoutes)

@@ -4,6 +4,7 @@ import type { UpdateKey } from "./update/minisign.ts";
 import type { UpdateOffer } from "./update/offer.ts";
 import { SyncHub } from "./sync/hub.ts";
 import { ChatJobs } from "./chat/jobs.ts";
+import { IntegrationState } from "./state/integrations.ts";
 
 export interface ServiceOptions {
   testMode: boolean;
@@ -40,6 +41,7 @@ export class Runtime {
   updateOffer: UpdateOffer | null;
   readonly sync = new SyncHub();
   chat = new ChatJobs();
+  integrations = new IntegrationState();
   port = 0;
 
   constructor(readonly options: ServiceOptions) {
@@ -55,6 +57,7 @@ export class Runtime {
   reset(): void {
     this.sync.closeAll();
     this.store = seed(this.options.seedPassword);
+    this.integrations = new IntegrationState();
     this.heartbeats = [];
     this.chat = new ChatJobs();
     this.failures = [];

@@ -105,7 +105,7 @@ describe("create sheet", () => {
     await sheet.getByLabel("Name").press("Enter");
     await sheet.waitFor({ state: "detached" });
     await page.waitForURL(/\/design-studio$/);
-    expect(created).toEqual([{ name: "Design studio", iconName: "paintbrush", tint: "ec4899" }]);
+    expect(created).toEqual([{ name: "Design studio", iconName: "paintbrush.pointed", tint: "ec4899" }]);
     await page.getByText("Select a scene to get started.").waitFor();
 
     // A scene in the new world, its glyph picked before any suggestion: no tint is sent.

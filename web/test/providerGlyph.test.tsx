@@ -10,14 +10,14 @@ describe("ProviderGlyph", () => {
     ["a logo on the service", "/logos/gh.png", "https://svc.example/logos/gh.png"],
   ])("draws %s on its background", (_, logoUrl, src) => {
     setServerUrl("https://svc.example/");
-    const { container } = render(<ProviderGlyph integration={{ name: "GitHub", logoUrl }} size={50} />);
+    const { container } = render(<ProviderGlyph integration={{ id: "p", name: "GitHub", logoUrl }} size={50} />);
     const square = container.firstElementChild as HTMLElement;
     expect(container.querySelector("img")!.getAttribute("src")).toBe(src);
     expect([square.style.width, square.style.borderRadius, square.style.background]).toEqual(["50px", "11px", "rgb(255, 255, 255)"]);
   });
 
   it("falls back to the glyph for good once the logo fails", () => {
-    const integration = { name: "Slack", logoUrl: "/x.png", icon: "bubble.left", color: "4a154b" };
+    const integration = { id: "p", name: "Slack", logoUrl: "/x.png", icon: "bubble.left", color: "4a154b" };
     const { container, rerender } = render(<ProviderGlyph integration={integration} size={44} />);
     fireEvent.error(container.querySelector("img")!);
     rerender(<ProviderGlyph integration={{ ...integration }} size={44} />);
@@ -28,9 +28,9 @@ describe("ProviderGlyph", () => {
   });
 
   it.each([
-    ["an unknown glyph", { name: "  linear app", icon: "unicorn" }, "L"],
-    ["no letter at all", { name: "—" }, "?"],
-    ["a digit first", { name: "3d studio" }, "3"],
+    ["an unknown glyph", { id: "p", name: "  linear app", icon: "unicorn" }, "L"],
+    ["no letter at all", { id: "p", name: "—" }, "?"],
+    ["a digit first", { id: "p", name: "3d studio" }, "3"],
   ])("shows a monogram for %s", (_, integration, letter) => {
     const { container } = render(<ProviderGlyph integration={integration} size={50} />);
     const monogram = container.querySelector(".provider-glyph-monogram") as HTMLElement;

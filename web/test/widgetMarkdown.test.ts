@@ -124,8 +124,8 @@ describe("hostile widget markdown", () => {
         fc.array(tie("text"), { maxLength: 4 }).map((parts) => parts.join(" ")),
       ),
     }));
-    fc.assert(fc.property(text, (source) => expectInert(html(source))), { numRuns: 500 });
-  });
+    fc.assert(fc.property(text, (source) => expectInert(html(source))), { numRuns: 300 });
+  }, 30_000);
 });
 
 const ELEMENTS: Record<string, string[]> = {

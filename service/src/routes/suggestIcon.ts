@@ -9,7 +9,7 @@ import { refuseUnknownKeys, requiredText } from "../http/fields.ts";
 const SUGGESTIONS: [RegExp, string, string][] = [
   [/launch|release|ship/, "megaphone", "f97316"],
   [/research|interview|survey/, "magnifyingglass", "a78bfa"],
-  [/design|brand|logo/, "paintbrush", "ec4899"],
+  [/design|brand|logo/, "paintbrush.pointed", "ec4899"],
   [/finance|budget|invoice/, "banknote", "22c55e"],
   [/support|help|ticket/, "bubble.left", "38bdf8"],
   [/data|analytics|metrics/, "chart.bar", "60a5fa"],

@@ -36,6 +36,8 @@ export function AssetGrid(props: AssetGridProps) {
   actionsRef.current = props;
 
   const byId = useMemo(() => new Map(assets.map((a) => [a.id, a])), [assets]);
+  const byIdRef = useRef(byId);
+  byIdRef.current = byId;
   const computed = useMemo(() => gridOrder(assets), [assets]);
   const [order, setOrder] = useState(computed);
   const dragging = useRef(false);
@@ -79,8 +81,15 @@ export function AssetGrid(props: AssetGridProps) {
     onActiveChange: (active) => (dragging.current = active),
     onMoved: (finalOrder) => actionsRef.current.onReorder?.(partitionIcons(finalOrder, sizeOf)),
     onTap: (assetId, target) => {
-      const { selectMode: selecting, onToggleAnchor } = actionsRef.current;
-      if (!selecting || !onToggleAnchor) return;
+      const { selectMode: selecting, onToggleAnchor, onSelect } = actionsRef.current;
+      // The pointer is captured while pressed, so the release, not a click
+      // on the tile, is what opens an asset.
+      if (!selecting) {
+        const asset = byIdRef.current.get(assetId);
+        if (asset) onSelect?.(asset);
+        return;
+      }
+      if (!onToggleAnchor) return;
       const anchored = target?.closest("[data-anchor]");
       const tile = target?.closest("[data-asset-id]");
       if (anchored && tile?.getAttribute("data-asset-id") === assetId) {

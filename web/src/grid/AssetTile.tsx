@@ -4,6 +4,8 @@ import type { SceneAsset } from "./asset";
 import { TileMenu, type TileActions } from "./TileMenu";
 import type { TileSizeName } from "./tileSizes";
 import { SizeView } from "./views/SizeViews";
+import { tileFramesWidget } from "../widgets/webWidget";
+import { WebWidgetFrame } from "../widgets/WebWidgetFrame";
 
 export interface AssetTileProps extends TileActions {
   asset: SceneAsset;
@@ -30,7 +32,7 @@ export const AssetTile = memo(function AssetTile({
   readOnly = false,
   selectMode = false,
   anchors = NO_ANCHORS,
-  onToggleAnchor: _onToggleAnchor,
+  onToggleAnchor,
   ...actions
 }: AssetTileProps) {
   const whole = anchors.find((a) => !a.anchor);
@@ -44,22 +46,34 @@ export const AssetTile = memo(function AssetTile({
     activate(event);
   };
 
+  const framed = tileFramesWidget(asset, size);
   const classes = ["wt", `wt-${size}`];
+  if (framed) classes.push("wt-webview");
   if (selectMode) classes.push("wt-selectmode");
   if (whole) classes.push("wt-anchored");
 
   return (
     <div className={classes.join(" ")} data-asset-id={asset.id}>
-      <div
-        className="wt-surface"
-        role="button"
-        tabIndex={0}
-        aria-label={asset.name || "Untitled asset"}
-        onClick={activate}
-        onKeyDown={onKeyDown}
-      >
-        <SizeView asset={asset} size={size} anchors={anchors} />
-      </div>
+      {framed ? (
+        <WebWidgetFrame
+          asset={asset}
+          selectMode={selectMode}
+          anchors={anchors}
+          onToggleAnchor={onToggleAnchor}
+          onOpen={() => onClick?.(asset)}
+        />
+      ) : (
+        <div
+          className="wt-surface"
+          role="button"
+          tabIndex={0}
+          aria-label={asset.name || "Untitled asset"}
+          onClick={activate}
+          onKeyDown={onKeyDown}
+        >
+          <SizeView asset={asset} size={size} anchors={anchors} />
+        </div>
+      )}
       {whole && <span className="wt-anchor-badge">{whole.name}</span>}
       {MENU_SIZES.has(size) && !readOnly && (
         <div className="wt-menu-slot">

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { cachedIntegrations, listIntegrations, type Integration } from "../api/integrations";
 import { fetchWelcome, type WelcomeSuggestion } from "../api/sceneAssets";
-import { ProviderGlyph } from "./placeholders";
+import { ProviderGlyph } from "../integrations/ProviderGlyph";
 
 // The integrations offered first, in this order, when the world has them.
 const STARTERS = ["github", "google_sheets", "gmail", "slack", "google_calendar", "figma"];

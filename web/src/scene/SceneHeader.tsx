@@ -1,6 +1,8 @@
 import type { MouseEvent } from "react";
 import { useContextMenu, type MenuItem } from "../ui/contextMenu";
 import { Glyph } from "../ui/glyphs/glyphs";
+import { CanvasLanguagePicker } from "../widgets/CanvasLanguagePicker";
+import { languageMenuItems } from "../widgets/languageMenuItems";
 
 interface SceneHeaderProps {
   name: string | null;
@@ -10,9 +12,11 @@ interface SceneHeaderProps {
   onOpen: (key: "search" | "history" | "settings" | "add") => void;
   onCopyLink: () => void;
   onToggleSelect: () => void;
+  // Only while a web widget is on the scene.
+  showLanguages?: boolean;
 }
 
-export function SceneHeader({ name, selectMode, linkCopied, onOpenSidebar, onOpen, onCopyLink, onToggleSelect }: SceneHeaderProps) {
+export function SceneHeader({ name, selectMode, linkCopied, onOpenSidebar, onOpen, onCopyLink, onToggleSelect, showLanguages }: SceneHeaderProps) {
   const menu = useContextMenu();
 
   const openMore = (event: MouseEvent<HTMLButtonElement>) => {
@@ -31,6 +35,7 @@ export function SceneHeader({ name, selectMode, linkCopied, onOpenSidebar, onOpe
         icon: <Glyph name="square.stack.3d.up" size={14} />,
         onSelect: onToggleSelect,
       },
+      ...(showLanguages ? [{ type: "separator" } as const, ...languageMenuItems()] : []),
     ];
     menu.open(
       { clientX: box.right - 240, clientY: box.bottom + 4, preventDefault: () => event.preventDefault(), stopPropagation: () => event.stopPropagation() },
@@ -72,6 +77,11 @@ export function SceneHeader({ name, selectMode, linkCopied, onOpenSidebar, onOpe
           <Glyph name={linkCopied ? "checkmark.circle" : "link.circle.fill"} size={15} />
           {linkCopied && <span className="scene-share-text">Link copied!</span>}
         </button>
+        {showLanguages && (
+          <span className="wide-only">
+            <CanvasLanguagePicker />
+          </span>
+        )}
         <button
           type="button"
           className={"scene-select wide-only" + (selectMode ? " active" : "")}

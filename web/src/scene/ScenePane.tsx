@@ -4,20 +4,21 @@ import { prefetchIntegrations } from "../api/integrations";
 import { getServerUrl, getToken } from "../api/session";
 import { createSubscription } from "../schedules/subscriptionsApi";
 import type { SceneRecord } from "../api/sync";
+import { AssetSheet } from "../assetSheet/AssetSheet";
+import { isWebWidgetType } from "../widgets/webWidget";
 import { AssetGrid } from "../grid/AssetGrid";
 import type { SceneAsset } from "../grid/asset";
 import type { SceneNode } from "../api/resources";
 import { MembersSheet } from "../sheets/MembersSheet";
 import { SettingsSheet } from "../sheets/SettingsSheet";
 import { UsageSheet } from "../sheets/UsageSheet";
-import { setQueryParam, useQueryParam } from "../view/viewState";
+import { readQueryParam, setQueryParam, useQueryParam } from "../view/viewState";
 import { namedAnchors, toggleAnchor, type Anchor, type AnchorToggle } from "./anchors";
 import { EmptyScene } from "./EmptyScene";
 import { JobsSection } from "./JobsSection";
+import { AddAssetsSheet } from "../integrations/AddAssetsSheet";
 import {
-  AddAssetsSheet,
   AllJobsSheet,
-  AssetSheet,
   HistorySheet,
   JobSheet,
   ScheduleRunsSheet,
@@ -82,7 +83,10 @@ export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePan
     setSelection([]);
     setSelectMode(false);
   };
-  const selectAsset = useCallback((asset: SceneAsset) => setAsset(asset.id), [setAsset]);
+  // A tap and the click after it may both ask; the sheet opens once.
+  const selectAsset = useCallback((asset: SceneAsset) => {
+    if (readQueryParam("asset") !== asset.id) setAsset(asset.id);
+  }, [setAsset]);
   // Choosing a job in a sheet closes that sheet first.
   const selectJobFrom = (close: () => void) => (jobId: string) => {
     close();
@@ -142,6 +146,7 @@ export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePan
         onOpen={header}
         onCopyLink={share.copy}
         onToggleSelect={() => setSelectMode((on) => !on)}
+        showLanguages={assets.some((a) => isWebWidgetType(a.type))}
       />
       {error && <div className="error pad">{error}</div>}
       <SceneUploads serverUrl={getServerUrl()} token={getToken()} sceneId={sceneId} enabled={!fixture} onAdded={() => void refresh()}>
@@ -222,18 +227,16 @@ export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePan
         onNewJob={newJob}
         onJobCreated={jobCreated}
       />
-      {sheetAsset && (
-        <AssetSheet
-          asset={sheetAsset}
-          selection={selection}
-          onToggleAnchor={onToggleAnchor}
-          onResize={edits.resize}
-          onToggleInteractive={edits.setInteractive}
-          onToggleHideTitle={edits.setHideTitle}
-          onToggleShareLink={edits.setShareHidden}
-          onClose={() => setAsset(null)}
-        />
-      )}
+      <AssetSheet
+        asset={sheetAsset ?? null}
+        selection={selection}
+        onToggleAnchor={onToggleAnchor}
+        onResize={edits.resize}
+        onToggleInteractive={edits.setInteractive}
+        onToggleHideTitle={edits.setHideTitle}
+        onToggleShareLink={edits.setShareHidden}
+        onClose={() => setAsset(null)}
+      />
       <HistorySheet sceneId={sceneId} open={!!historyKey} onClose={() => setHistory(null)} />
       <ScheduleRunsSheet
         schedule={runsAsset}
@@ -263,11 +266,12 @@ export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePan
       />
       {addKey && worldId && (
         <AddAssetsSheet
+          open
           worldId={worldId}
           sceneId={sceneId}
           assets={(scene?.assets as SceneAsset[] | undefined) ?? []}
-          onAdded={() => void refresh()}
-          onRemoved={() => void refresh()}
+          onAssetAdded={() => void refresh()}
+          onAssetRemoved={() => void refresh()}
           onClose={() => setAdd(null)}
         />
       )}

@@ -2,11 +2,10 @@
 // provide. Each takes exactly what the pane hands the real component, so
 // replacing one is a change of its import.
 import type { SceneAsset } from "../grid/asset";
-import type { TileSizeName } from "../grid/tileSizes";
-import { SHEET_DETENTS, Sheet } from "../shell/PlaceholderSheet";
+import { Sheet } from "../shell/PlaceholderSheet";
 import { Glyph } from "../ui/glyphs/glyphs";
 import type { ScheduleSpec } from "../schedules/scheduleSpec";
-import type { Anchor, AnchorToggle } from "./anchors";
+import type { Anchor } from "./anchors";
 import type { JobStats, SceneJob } from "./sceneRecord";
 
 export interface ComposerMessage {
@@ -106,22 +105,6 @@ export function WorkspaceComposer({ disabled, onSend }: WorkspaceComposerProps) 
   );
 }
 
-export interface AssetSheetProps {
-  asset: SceneAsset;
-  selection: Anchor[];
-  onToggleAnchor: (entry: AnchorToggle) => void;
-  onResize: (asset: SceneAsset, size: TileSizeName) => void;
-  onToggleInteractive: (asset: SceneAsset, interactive: boolean) => void;
-  onToggleHideTitle: (asset: SceneAsset, hide: boolean) => void;
-  onToggleShareLink: (asset: SceneAsset, hide: boolean) => void;
-  readOnly?: boolean;
-  onClose: () => void;
-}
-
-export function AssetSheet({ asset, onClose }: AssetSheetProps) {
-  return <Sheet title={asset.name ?? "Asset"} {...JOB_DETENTS} onClose={onClose} />;
-}
-
 export interface JobSheetProps {
   jobId: string | null;
   pendingJob: PendingJob | null;
@@ -173,31 +156,4 @@ export interface AllJobsSheetProps {
 
 export function AllJobsSheet({ open, onClose }: AllJobsSheetProps) {
   return open ? <Sheet title="All jobs" {...RUN_DETENTS} onClose={onClose} /> : null;
-}
-
-export interface AddAssetsSheetProps {
-  worldId: string;
-  sceneId: string;
-  assets: SceneAsset[];
-  onAdded: () => void;
-  onRemoved: () => void;
-  onClose: () => void;
-}
-
-export function AddAssetsSheet({ onClose }: AddAssetsSheetProps) {
-  return <Sheet title="Add assets" {...SHEET_DETENTS.settings} onClose={onClose} />;
-}
-
-export function ProviderGlyph({ integration, size }: { integration: Record<string, unknown>; size: number }) {
-  const name = String(integration.name ?? integration.id ?? "?");
-  return (
-    <span className="provider-glyph-stub" style={{ width: size, height: size }} aria-hidden="true">
-      {name.slice(0, 2).toUpperCase()}
-    </span>
-  );
-}
-
-// The page-wide language picker of web widgets; shown beside the share link.
-export function CanvasLanguagePicker() {
-  return null;
 }

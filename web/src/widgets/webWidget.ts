@@ -1,10 +1,9 @@
+import { WEB_WIDGET_TYPES } from "../grid/asset";
 import { hasNativeContent } from "./widgetData";
 import { asObject, isObject, nonEmptyText, type JsonObject } from "./values";
 
-export const WEB_WIDGET_TYPES: readonly string[] = ["quenro/webview", "webview"];
-
 export function isWebWidgetType(type: unknown): boolean {
-  return typeof type === "string" && WEB_WIDGET_TYPES.includes(type);
+  return typeof type === "string" && WEB_WIDGET_TYPES.has(type);
 }
 
 const isWebObject = (value: unknown): value is JsonObject => isObject(value) && value.type === "web";

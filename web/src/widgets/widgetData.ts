@@ -101,15 +101,23 @@ export interface StatData {
 const present = (value: unknown) => value !== undefined && value !== null;
 const optionalText = (value: unknown) => (present(value) ? textForm(value) : undefined);
 
+// A metric: its value large, its label under it.
+export function readMetric(data: unknown): StatData {
+  const d = asObject(data);
+  return { primary: present(d.value) ? textForm(d.value) : "—", secondary: optionalText(d.label) };
+}
+
+export function readStatus(data: unknown): StatData {
+  const d = asObject(data);
+  const primary = [d.label, d.status].find(present);
+  return { primary: primary === undefined ? "—" : textForm(primary), secondary: optionalText(d.detail) };
+}
+
 export function readStat(data: unknown): StatData | undefined {
   const d = asObject(data);
-  if (d.type === "metric") return { primary: present(d.value) ? textForm(d.value) : "—", secondary: optionalText(d.label) };
-  if (d.type === "status") {
-    const primary = [d.label, d.status].find(present);
-    return { primary: primary === undefined ? "—" : textForm(primary), secondary: optionalText(d.detail) };
-  }
-  if ("value" in d) return { primary: present(d.value) ? textForm(d.value) : "—", secondary: optionalText(d.label) };
-  return undefined;
+  if (d.type === "metric") return readMetric(d);
+  if (d.type === "status") return readStatus(d);
+  return "value" in d ? readMetric(d) : undefined;
 }
 
 export function hasNativeContent(data: unknown): boolean {

@@ -4,7 +4,7 @@ import type { TileSizeName } from "../tileSizes";
 import { tileSubtitle } from "../tileText";
 import { GlyphChip } from "./GlyphChip";
 import { HealthDot, TileHead } from "./TileHead";
-import { TileContent } from "./TileContent";
+import { NotePreview, notePreviewOf, TileContent } from "./TileContent";
 
 export function titleHidden(asset: SceneAsset): boolean {
   const config = viewConfigOf(asset);
@@ -73,6 +73,8 @@ const VIEWS: Record<TileSizeName, (props: ViewProps) => React.JSX.Element> = {
 };
 
 export function SizeView(props: ViewProps) {
+  const note = props.size === "icon" ? null : notePreviewOf(props.asset);
+  if (note !== null) return <NotePreview text={note} size={props.size} />;
   const View = VIEWS[props.size];
   return <View {...props} />;
 }
