@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { AssetGrid } from "../grid/AssetGrid";
 import type { SceneAsset } from "../grid/asset";
-import { AssetSheet } from "../scene/placeholders";
+import { AssetSheet } from "../assetSheet/AssetSheet";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { publicStreamUrl, readPublicScene, shareTokenFromPath, staleHead } from "./publicScene";
 import "./publicScene.css";
@@ -24,8 +24,6 @@ function useLiveReload(sceneId: string, enabled: boolean): void {
     return () => source.close();
   }, [sceneId, enabled]);
 }
-
-const ignore = () => {};
 
 // A scene opened through its share link: the same grid, read-only, with no
 // account behind it.
@@ -70,19 +68,7 @@ export function PublicScenePage({ data }: { data: unknown }) {
           <p className="public-empty">Nothing to show here yet.</p>
         )}
       </main>
-      {open && (
-        <AssetSheet
-          asset={open}
-          readOnly
-          selection={[]}
-          onToggleAnchor={ignore}
-          onResize={ignore}
-          onToggleInteractive={ignore}
-          onToggleHideTitle={ignore}
-          onToggleShareLink={ignore}
-          onClose={() => setOpen(null)}
-        />
-      )}
+      <AssetSheet asset={open} readOnly onClose={() => setOpen(null)} />
     </div>
   );
 }
