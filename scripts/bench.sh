@@ -14,3 +14,5 @@ if [ "$found" = 0 ]; then
   echo "no benchmarks built in build/linux/bench" >&2
   exit 1
 fi
+echo "== front end (Chromium)"
+npm --prefix web run --silent bench -- "$@"

@@ -12,10 +12,23 @@ import { memberRoutes } from "./routes/members.ts";
 import { githubRoutes } from "./routes/github.ts";
 import { searchRoutes } from "./routes/search.ts";
 import { usageRoutes } from "./routes/usage.ts";
+import { suggestIconRoutes } from "./routes/suggestIcon.ts";
+import { integrationRoutes } from "./routes/integrations.ts";
 import { syncRoutes } from "./routes/sync.ts";
 import { updateRoutes } from "./routes/update.ts";
 import { heartbeatRoutes } from "./routes/heartbeat.ts";
+import { shareRoutes } from "./routes/share.ts";
+import { welcomeRoutes } from "./routes/welcome.ts";
 import { testControlRoutes } from "./routes/testControl.ts";
+import { uploadRoutes } from "./routes/uploads.ts";
+import { agentRoutes } from "./routes/agents.ts";
+import { scheduleRoutes } from "./routes/schedules.ts";
+import { chatTestRoutes, responseRoutes } from "./routes/responses.ts";
+import { widgetRoutes } from "./routes/widgets.ts";
+import { jobRoutes } from "./routes/jobs.ts";
+import { jobFrameRoutes } from "./routes/jobsFrames.ts";
+import { jobsTestControlRoutes } from "./routes/jobsTestControl.ts";
+import { accountRoutes } from "./routes/account.ts";
 
 export interface Service {
   runtime: Runtime;
@@ -33,10 +46,22 @@ export function createService(options: ServiceOptions): Service {
     .use(githubRoutes)
     .use(searchRoutes)
     .use(usageRoutes)
+    .use(suggestIconRoutes)
+    .use(integrationRoutes)
     .use(syncRoutes)
     .use(updateRoutes)
-    .use(heartbeatRoutes);
-  if (options.testMode) router.use(testControlRoutes);
+    .use(heartbeatRoutes)
+    .use(uploadRoutes)
+    .use(agentRoutes)
+    .use(scheduleRoutes)
+    .use(responseRoutes)
+    .use(jobRoutes)
+    .use(jobFrameRoutes)
+    .use(shareRoutes)
+    .use(welcomeRoutes);
+  router.use(widgetRoutes);
+  router.use(accountRoutes);
+  if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes).use(jobsTestControlRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));
 

@@ -3,6 +3,8 @@ import { seed } from "./state/seed.ts";
 import type { UpdateKey } from "./update/minisign.ts";
 import type { UpdateOffer } from "./update/offer.ts";
 import { SyncHub } from "./sync/hub.ts";
+import { ChatJobs } from "./chat/jobs.ts";
+import { IntegrationState } from "./state/integrations.ts";
 
 export interface ServiceOptions {
   testMode: boolean;
@@ -38,6 +40,8 @@ export class Runtime {
   updateKey: UpdateKey | null;
   updateOffer: UpdateOffer | null;
   readonly sync = new SyncHub();
+  chat = new ChatJobs();
+  integrations = new IntegrationState();
   port = 0;
 
   constructor(readonly options: ServiceOptions) {
@@ -53,7 +57,9 @@ export class Runtime {
   reset(): void {
     this.sync.closeAll();
     this.store = seed(this.options.seedPassword);
+    this.integrations = new IntegrationState();
     this.heartbeats = [];
+    this.chat = new ChatJobs();
     this.failures = [];
     this.signInFailure = null;
     this.updateKey = this.options.updateKey;

@@ -87,3 +87,13 @@ describe("usage", () => {
     }
   });
 });
+
+describe("icon suggestion", () => {
+  it("suggests by the words of the name and nothing for a name it cannot place", async () => {
+    const suggest = async (name: string, type = "scene") =>
+      await h.call("/api/suggest-icon", { method: "POST", token: ada, body: { name, type } });
+    assert.deepEqual((await suggest("Autumn launch")).json, { icon: "megaphone", tint: "f97316" });
+    assert.deepEqual((await suggest("Zebra", "organization")).json, {});
+    assert.equal((await suggest("Zebra", "team")).status, 400);
+  });
+});

@@ -38,7 +38,7 @@ describe("scene sync", () => {
     assert.equal(record.kind, "snapshot");
     assert.equal(typeof record.head, "string");
     assert.deepEqual(record.assets.removed, []);
-    assert.equal(record.assets.changed.length, 6);
+    assert.equal(record.assets.changed.filter((a: any) => a.type !== "quenro/schedule").length, 6);
     assert.equal(record.scene.name, "Spring launch");
     assert.deepEqual(record.children.map((c: any) => c.id), ["scn_presskit"]);
     assert.ok(record.members.some((m: any) => m.role === "owner"));

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { expectAccessible } from "./axe";
 import { signedInPage, stored, useBrowserTest } from "./harness";
 
 const ui = useBrowserTest(signedInPage);
@@ -28,6 +29,7 @@ describe("app shell", () => {
     expect(await currentRow()).toBe(names[0]);
     expect(await historyLength()).toBe(loadedHistory);
     expect(await stored(ui.page, "quenro.lastRootId")).toBe("wld_northwind");
+    await expectAccessible(ui.page);
   });
 
   it("starts from the last chosen world at /home", async () => {
@@ -116,12 +118,12 @@ describe("app shell", () => {
     await ui.page.waitForURL(/\/northwind-labs\/[\w-]+$/);
     const shell = ui.page.locator(".app-shell");
     expect(await shell.getAttribute("class")).not.toContain("drawer-open");
-    await ui.page.getByRole("button", { name: "Open scenes" }).click();
+    await ui.page.getByRole("button", { name: "Show scenes" }).click();
     expect(await shell.getAttribute("class")).toContain("drawer-open");
     const second = (await rowNames())[1];
     await ui.page.locator("button.scene-row", { hasText: second }).click();
     await expect.poll(() => shell.getAttribute("class")).not.toContain("drawer-open");
-    await ui.page.getByRole("button", { name: "Open scenes" }).click();
+    await ui.page.getByRole("button", { name: "Show scenes" }).click();
     await ui.page.keyboard.press("Escape");
     await expect.poll(() => shell.getAttribute("class")).not.toContain("drawer-open");
   });

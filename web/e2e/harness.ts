@@ -10,7 +10,6 @@ import { chromium, type Browser, type BrowserContext, type Page } from "playwrig
 import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
 
 const webRoot = resolve(import.meta.dirname, "..");
-const distDir = join(webRoot, "dist");
 const serviceDir = resolve(webRoot, "..", "service");
 
 export const SEED_EMAIL = "ada@example.com";
@@ -107,13 +106,18 @@ export class AppServer {
     readonly url: string,
   ) {}
 
-  static async start(): Promise<AppServer> {
-    if (!existsSync(join(distDir, "index.html"))) throw new Error("no build in web/dist: run npm --prefix web run build");
+  static async start(folder = "dist"): Promise<AppServer> {
+    const distDir = join(webRoot, folder);
+    if (!existsSync(distDir)) throw new Error(`no build in web/${folder}: build the front end first`);
     const server = createServer((req, res) => {
       const path = decodeURIComponent(new URL(req.url!, "http://x").pathname);
       const file = [path, `${path}.html`, `${path.replace(/\/$/, "")}/index.html`, "/index.html"]
         .map((candidate) => normalize(join(distDir, candidate)))
-        .find((candidate) => candidate.startsWith(distDir) && existsSync(candidate) && statSync(candidate).isFile())!;
+        .find((candidate) => candidate.startsWith(distDir) && existsSync(candidate) && statSync(candidate).isFile());
+      if (!file) {
+        res.writeHead(404).end();
+        return;
+      }
       res.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" });
       res.end(readFileSync(file));
     });

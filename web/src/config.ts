@@ -4,3 +4,7 @@
 export const BUILT_IN_SERVICE_URL: string = __QUENRO_SERVICE_URL__;
 
 export const APP_VERSION = "1.6.0";
+
+// Where a user finishes setting up an integration whose sign-in flow this
+// client cannot show (a device code, a QR scan).
+export const UNSUPPORTED_FLOW_PAGE = `${BUILT_IN_SERVICE_URL}/integrations`;

@@ -13,7 +13,7 @@ describe("demo mode", () => {
     const { container } = render(<DemoShell />);
     expect(container.querySelector(".scene-pane-title")?.textContent).toBe(sceneName);
     expect(screen.queryByLabelText("Sidebar") !== null).toBe(withShell);
-    expect(screen.queryByRole("button", { name: "Open scenes" }) !== null).toBe(withShell);
+    expect(screen.queryByRole("button", { name: "Show scenes" }) !== null).toBe(withShell);
     if (withShell) {
       const active = container.querySelector(".scene-row.current .scene-row-name")?.textContent ?? null;
       expect(active).toBe(sceneName === "Product launch" ? sceneName : null);
@@ -24,7 +24,7 @@ describe("demo mode", () => {
     window.history.replaceState(null, "", "/?demo=1");
     const { container } = render(<DemoShell />);
     const shell = container.querySelector(".app-shell")!;
-    fireEvent.click(screen.getByRole("button", { name: "Open scenes" }));
+    fireEvent.click(screen.getByRole("button", { name: "Show scenes" }));
     expect(shell.className).toContain("drawer-open");
     fireEvent.click(screen.getByRole("button", { name: "Close scenes" }));
     expect(shell.className).not.toContain("drawer-open");

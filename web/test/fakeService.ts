@@ -34,6 +34,12 @@ export class FakeService {
       let body = "";
       req.on("data", (chunk) => (body += chunk));
       req.on("end", () => {
+        // The page's request object (unlike fetch in tests) keeps to CORS.
+        res.setHeader("Access-Control-Allow-Origin", "*");
+        if (req.method === "OPTIONS") {
+          res.writeHead(204, { "Access-Control-Allow-Methods": "GET, POST, PUT, PATCH, DELETE", "Access-Control-Allow-Headers": "Authorization, Content-Type" }).end();
+          return;
+        }
         const seen: SeenRequest = { method: req.method!, path: req.url!, headers: req.headers, body };
         this.seen.push(seen);
         const route = this.routes.get(`${req.method} ${req.url!.split("?")[0]}`);

@@ -8,6 +8,7 @@ import { hashPassword, passwordMatches } from "../state/passwords.ts";
 import { newId } from "../state/ids.ts";
 import { publicUser, type User } from "../state/model.ts";
 import { PRIMARY_USER_EMAIL } from "../state/seed.ts";
+import { connectAccountPage, isAccountConnection } from "./integrations.ts";
 
 // Where the desktop program's loopback listener waits for a browser sign-in.
 const DESKTOP_CALLBACK = "http://127.0.0.1:19285/";
@@ -100,6 +101,7 @@ function signedIn(ctx: RequestContext, user: User, status = 200): void {
 // for the seeded user (or fails with the scripted error) and the browser is
 // sent straight back.
 function browserSignIn(ctx: RequestContext): void {
+  if (isAccountConnection(ctx)) return connectAccountPage(ctx);
   const client = ctx.query.get("client");
   let target: URL;
   if (client === "desktop") {

@@ -42,7 +42,10 @@ export function usageRoutes(router: Router): void {
       byDay,
       byProvider: [
         { provider: "anthropic", cost: round(total * 0.7), requestCount: Math.round(requests * 0.6), hasEstimates: false,
-          accounts: [{ name: "Northwind team key", cost: round(total * 0.7), requestCount: Math.round(requests * 0.6) }] },
+          accounts: [
+            { name: "Team key", cost: round(total * 0.5), requestCount: Math.round(requests * 0.45) },
+            { name: "Personal key", cost: round(total * 0.7) - round(total * 0.5), requestCount: Math.round(requests * 0.6) - Math.round(requests * 0.45) },
+          ] },
         { provider: "openai", cost: round(total * 0.3), requestCount: requests - Math.round(requests * 0.6), hasEstimates: true,
           accounts: [{ name: "Default", cost: round(total * 0.3), requestCount: requests - Math.round(requests * 0.6) }] },
       ],

@@ -78,6 +78,11 @@ export interface Job {
   message_count: number;
   created_at: string;
   updated_at: string;
+  // A run of a schedule names the schedule's subscription id.
+  parent_job_id?: string | null;
+  // Present on the job that defines a schedule.
+  schedule?: Record<string, unknown>;
+  archived?: boolean;
 }
 
 export type PublicUser = Pick<User, "id" | "name" | "email">;

@@ -1,6 +1,9 @@
 import { Store, type Actor } from "./store.ts";
 import type { Asset, Job, Member, SceneNode } from "./model.ts";
 import { hashPassword } from "./passwords.ts";
+import { seedWidgets } from "./seedWidgets.ts";
+import { seedScenes } from "./seedScenes.ts";
+import { seedJobs } from "./seedJobs.ts";
 
 export const PRIMARY_USER_EMAIL = "ada@example.com";
 
@@ -41,13 +44,13 @@ export function seed(password: string): Store {
   member(store, "scn_launch", { id: "mem_launch_grace", name: "Grace Hopper", email: "grace@example.com", github_username: "ghopper", role: "member", joined_days: 20 });
   asset(store, "scn_launch", ada, 20, {
     id: "ast_launch_checklist", type: "quenro/note", name: "Launch checklist", icon: "list.bullet", color: "f0a500",
-    view_config: { sort_order: 0, widget_size: "medium" },
+    view_config: { sort_order: 0, widget_size: 4, widget_rows: 2 },
     widget_data: { type: "document", content: "# Launch checklist\n\n- [x] Freeze features\n- [x] Beta feedback triaged\n- [ ] Store listing copy\n- [ ] Press embargo e-mail\n- [ ] Status page banner" },
   });
   asset(store, "scn_launch", writer, 12, {
     id: "ast_launch_brief", type: "google_docs/document", name: "Launch brief", icon: "doc.text", color: "4285f4",
     external_id: "1aB2cD3eF4", external_url: "https://docs.google.com/document/d/1aB2cD3eF4/edit",
-    view_config: { sort_order: 1, widget_size: "large" },
+    view_config: { sort_order: 1, widget_size: 4, widget_rows: 4 },
     widget_data: {
       type: "document", title: "Northwind 2.0 launch brief", word_count: 1240, reading_time_minutes: 6,
       content: "## Why 2.0\n\nOffline sync and shared boards were the two most requested features in the beta.\n\n## Audience\n\nTeams of 5 to 50 who plan work on the go.",
@@ -55,18 +58,18 @@ export function seed(password: string): Store {
   });
   asset(store, "scn_launch", ada, 9, {
     id: "ast_launch_dashboard", type: "quenro/webview", name: "Signup dashboard", icon: "chart.line.uptrend.xyaxis", color: "22c55e",
-    view_config: { sort_order: 2, widget_size: "large", interactive: true },
+    view_config: { sort_order: 2, widget_size: 4, widget_rows: 4, interactive: true },
     widget_data: { subtitle: "Live signups by channel" },
   });
   asset(store, "scn_launch", ada, 6, {
     id: "ast_launch_photos", type: "quenro/file", name: "press-photos.zip", icon: "shippingbox", color: "94a3b8",
-    view_config: { sort_order: 3, widget_size: "small" },
+    view_config: { sort_order: 3, widget_size: 2, widget_rows: 2 },
     metadata: { url: "https://files.example.com/northwind/press-photos.zip", mime_type: "application/zip", filename: "press-photos.zip", size_bytes: 48_312_004 },
     external_url: "https://files.example.com/northwind/press-photos.zip",
   });
   asset(store, "scn_launch", writer, 4, {
     id: "ast_launch_budget", type: "google_sheets/spreadsheet", name: "Channel budget", icon: "tablecells", color: "0f9d58",
-    view_config: { sort_order: 4, widget_size: "medium" },
+    view_config: { sort_order: 4, widget_size: 4, widget_rows: 2 },
     widget_data: {
       type: "table", title: "Q2 channel budget", headers: ["Channel", "Budget", "Spent"],
       rows: [["Podcasts", "$12,000", "$7,450"], ["Newsletter swaps", "$4,000", "$3,900"], ["Search", "$9,500", "$2,100"]],
@@ -76,7 +79,7 @@ export function seed(password: string): Store {
   asset(store, "scn_launch", ada, 2, {
     id: "ast_launch_blockers", type: "github/issues", name: "Launch blockers", icon: "ladybug", color: "a78bfa",
     external_url: "https://github.com/northwind/app/issues?q=label%3Alaunch",
-    view_config: { sort_order: 5, widget_size: "medium" },
+    view_config: { sort_order: 5, widget_size: 4, widget_rows: 2 },
     widget_data: {
       type: "list",
       items: [
@@ -107,12 +110,12 @@ export function seed(password: string): Store {
   member(store, "scn_presskit", { id: "mem_press_ada", name: "Ada Lovelace", email: PRIMARY_USER_EMAIL, github_username: "ada-l", role: "owner", joined_days: 14 });
   asset(store, "scn_presskit", ada, 13, {
     id: "ast_press_boilerplate", type: "quenro/note", name: "Company boilerplate", icon: "doc.plaintext", color: "38bdf8",
-    view_config: { sort_order: 0, widget_size: "medium" },
+    view_config: { sort_order: 0, widget_size: 4, widget_rows: 2 },
     widget_data: { type: "document", content: "Northwind makes planning tools for teams that work on the move. Founded in 2019, it serves 4,000 teams in 30 countries." },
   });
   asset(store, "scn_presskit", ada, 13, {
     id: "ast_press_logos", type: "quenro/file", name: "logo-pack.zip", icon: "photo.artframe", color: "94a3b8",
-    view_config: { sort_order: 1, widget_size: "small" },
+    view_config: { sort_order: 1, widget_size: 2, widget_rows: 2 },
     metadata: { url: "https://files.example.com/northwind/logo-pack.zip", mime_type: "application/zip", filename: "logo-pack.zip", size_bytes: 2_204_711 },
   });
 
@@ -122,13 +125,13 @@ export function seed(password: string): Store {
   asset(store, "scn_research", writer, 10, {
     id: "ast_research_synthesis", type: "notion/page", name: "Interview synthesis", icon: "doc.text.magnifyingglass", color: "e5e7eb",
     external_url: "https://www.notion.so/northwind/Interview-synthesis-8f2c",
-    view_config: { sort_order: 0, widget_size: "large" },
+    view_config: { sort_order: 0, widget_size: 4, widget_rows: 4 },
     widget_data: { type: "document", title: "12 interviews, April", word_count: 3410, reading_time_minutes: 14,
       content: "## Top pains\n\n1. Plans drift when people are offline.\n2. Boards are hard to share outside the team." },
   });
   asset(store, "scn_research", ada, 8, {
     id: "ast_research_nps", type: "typeform/metric", name: "Beta NPS", icon: "star.fill", color: "facc15",
-    view_config: { sort_order: 1, widget_size: "small" },
+    view_config: { sort_order: 1, widget_size: 2, widget_rows: 2 },
     widget_data: { type: "metric", value: 47, label: "from 318 responses" },
   });
   job(store, "scn_research", { id: "job_tagging", title: "Tag interview notes", prompt: "Tag each interview note with its main themes.",
@@ -146,12 +149,12 @@ export function seed(password: string): Store {
   member(store, "scn_brand", { id: "mem_brand_ada", name: "Ada Lovelace", email: PRIMARY_USER_EMAIL, github_username: "ada-l", role: "owner", joined_days: 25 });
   asset(store, "scn_brand", ada, 24, {
     id: "ast_brand_notes", type: "quenro/note", name: "Workshop notes", icon: "pencil.tip.crop.circle", color: "f472b6",
-    view_config: { sort_order: 0, widget_size: "medium" },
+    view_config: { sort_order: 0, widget_size: 4, widget_rows: 2 },
     widget_data: { type: "document", content: "Keywords from the workshop: *calm*, *coastal*, *precise*.\n\nAvoid navy; the competitor owns it." },
   });
   asset(store, "scn_brand", ada, 11, {
     id: "ast_brand_moodboard", type: "quenro/webview", name: "Moodboard", icon: "photo.on.rectangle.angled", color: "fb7185",
-    view_config: { sort_order: 1, widget_size: "xlarge" },
+    view_config: { sort_order: 1, widget_size: 8, widget_rows: 4 },
     widget_data: { subtitle: "Figma board, read-only" },
   });
 
@@ -160,21 +163,23 @@ export function seed(password: string): Store {
   member(store, "scn_studio_ops", { id: "mem_ops_ada", name: "Ada Lovelace", email: PRIMARY_USER_EMAIL, github_username: "ada-l", role: "owner", joined_days: 58 });
   asset(store, "scn_studio_ops", ada, 30, {
     id: "ast_ops_invoices", type: "quickbooks/invoices", name: "Open invoices", icon: "banknote", color: "22c55e",
-    view_config: { sort_order: 0, widget_size: "medium" },
+    view_config: { sort_order: 0, widget_size: 4, widget_rows: 2 },
     widget_data: { type: "record", pairs: [{ key: "Tidewater", value: "$8,400" }, { key: "Pier 9 Café", value: "$1,250" }],
       footer: [{ label: "Outstanding", value: "$9,650", emphasized: true }] },
   });
   job(store, "scn_studio_ops", { id: "job_chase", title: "Chase overdue invoices", prompt: "Draft polite reminders for invoices over 30 days.",
     status: "cancelled", run_status: null, origin: "human", agent: ["Writer", "pencil.tip.crop.circle", "f472b6"], user_name: "Ada Lovelace",
     asset_ids: ["ast_ops_invoices"], message_count: 1, hours: 70, last_message: null });
-
+  seedWidgets(store, ada);
+  seedJobs(store);
+  seedScenes(store, ada);
   return store;
 }
 
 const HOUR = 3_600_000;
 const ago = (hours: number) => new Date(Date.now() - hours * HOUR).toISOString();
 
-function node(
+export function node(
   store: Store,
   spec: { id: string; name: string; parent: string | null; icon: string; tint: string; days: number; description: string },
   actor: Actor,
@@ -218,7 +223,7 @@ function member(
   store.putMember(sceneId, record);
 }
 
-function asset(store: Store, sceneId: string, actor: Actor, daysAgo: number, spec: Partial<Asset> & Pick<Asset, "id" | "type" | "name">): void {
+export function asset(store: Store, sceneId: string, actor: Actor, daysAgo: number, spec: Partial<Asset> & Pick<Asset, "id" | "type" | "name">): void {
   const at = ago(daysAgo * 24);
   const { id, type, name, ...rest } = spec;
   const record: Asset = {

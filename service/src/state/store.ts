@@ -214,6 +214,21 @@ export class Store {
     this.jobsByScene.get(sceneId)!.push(job);
   }
 
+  // New jobs come first, as the service lists them.
+  addJob(sceneId: string, job: Job, actor: Actor, message: string, assets: string[] = []): Job {
+    this.jobsByScene.get(sceneId)!.unshift(job);
+    this.commit(sceneId, { jobs: true, assets }, message, actor);
+    return job;
+  }
+
+  findJob(jobId: string): { sceneId: string; job: Job } | undefined {
+    for (const [sceneId, jobs] of this.jobsByScene) {
+      const job = jobs.find((j) => j.id === jobId);
+      if (job) return { sceneId, job };
+    }
+    return undefined;
+  }
+
   // ---- change log ----
 
   head(sceneId: string): string {

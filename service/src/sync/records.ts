@@ -1,5 +1,6 @@
 import type { Store, Commit } from "../state/store.ts";
 import type { SceneNode } from "../state/model.ts";
+import { jobCounts as countJobs } from "../routes/jobsFilters.ts";
 
 // A sync record brings a client from the head it knows to the scene's head
 // now: a snapshot when it knows none (or one this service never gave out),
@@ -59,15 +60,6 @@ export function sceneFields(node: SceneNode): SceneNode {
   return { ...node, settings: { ...node.settings } };
 }
 
-const FINISHED = new Set(["completed", "failed", "cancelled", "done", "succeeded"]);
-
 export function jobCounts(store: Store, sceneId: string) {
-  const jobs = store.jobs(sceneId);
-  return {
-    open: jobs.filter((j) => !FINISHED.has(j.status) && j.origin !== "mcp" && j.origin !== "system").length,
-    done: jobs.filter((j) => FINISHED.has(j.status)).length,
-    blocked: jobs.filter((j) => j.run_status === "awaiting_approval").length,
-    activity: jobs.filter((j) => j.origin === "mcp" || j.origin === "system").length,
-    archived: 0,
-  };
+  return countJobs(store.jobs(sceneId));
 }

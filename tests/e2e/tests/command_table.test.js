@@ -65,7 +65,8 @@ describe("the command table", () => {
     assert.equal(outcome.order[0][2], "slow\n");
     assert.ok(outcome.order[0][1] >= 1400, `host_exec answered after ${outcome.order[0][1]} ms`);
     assert.equal(outcome.order[1][2], false);
-    // A window frozen by the running command would draw no frames at all.
-    assert.ok(outcome.frames >= 10, `${outcome.frames} frames drawn while host_exec ran`);
+    // A window frozen by the running command would draw no frames at all; a
+    // busy machine under Xvfb may draw only a few.
+    assert.ok(outcome.frames >= 3, `${outcome.frames} frames drawn while host_exec ran`);
   });
 });

@@ -1,7 +1,51 @@
 import { apiRequest } from "./request";
+import { getServerUrl, getToken } from "./session";
 
-export type Integration = Record<string, unknown>;
-export type CatalogEntry = Record<string, unknown>;
+export interface FieldDef {
+  id: string;
+  label?: string;
+  description?: string;
+  required?: boolean;
+  defaultValue?: unknown;
+  visibleWhen?: { field: string; value: string };
+  type: { kind: string; [key: string]: unknown };
+}
+
+export interface CreateDef {
+  method?: string;
+  buttonLabel?: string;
+  buttonSubtitle?: string;
+  fields?: FieldDef[];
+  oauthProvider?: string;
+  service?: string;
+}
+
+export interface AssetTypeDef {
+  id: string;
+  name: string;
+  icon?: string;
+  hasSearch?: boolean;
+  crud?: { create?: CreateDef; delete?: { confirm?: string } };
+}
+
+// One entry of the world's integration list or of the catalogue; both lists
+// have this shape.
+export interface Integration {
+  id: string;
+  name: string;
+  color?: string;
+  icon?: string;
+  logoUrl?: string;
+  logoBackground?: string;
+  connected?: boolean;
+  requiresConnection?: boolean;
+  oauthProvider?: string;
+  instructionText?: string;
+  assetTypes?: AssetTypeDef[];
+  [key: string]: unknown;
+}
+
+export type CatalogEntry = Integration;
 
 interface CachedLists {
   providers?: Integration[];
@@ -37,4 +81,55 @@ export function prefetchIntegrations(worldId: string): void {
   const cached = cache.get(worldId);
   if (!cached?.providers) listIntegrations(worldId).catch(() => {});
   if (!cached?.catalog) listCatalog(worldId).catch(() => {});
+}
+
+export interface BrowseItem {
+  id: string;
+  name: string;
+  description?: string;
+  accountId?: string;
+  parentId?: string;
+  metadata?: Record<string, unknown>;
+}
+
+const providerPath = (providerId: string) => `/api/providers/${encodeURIComponent(providerId)}`;
+
+export async function browseProvider(
+  providerId: string,
+  args: { worldId: string; type: string; sceneId?: string },
+): Promise<{ items: BrowseItem[]; needsConnection: boolean }> {
+  const query = new URLSearchParams({ orgId: args.worldId, type: args.type });
+  if (args.sceneId) query.set("sceneId", args.sceneId);
+  const answer = await apiRequest<{ items?: unknown; needsConnection?: unknown }>(`${providerPath(providerId)}/browse?${query}`, { auth: true });
+  return { items: Array.isArray(answer?.items) ? (answer.items as BrowseItem[]) : [], needsConnection: answer?.needsConnection === true };
+}
+
+export interface ProviderAction {
+  orgId: string;
+  sceneId?: string;
+  type: string;
+  operation: "create" | "delete";
+  itemId?: string;
+  accountId?: string;
+  parentId?: string;
+  fields?: Record<string, unknown>;
+  name?: string;
+}
+
+export async function providerAction(providerId: string, action: ProviderAction): Promise<{ error?: string; item?: BrowseItem; message?: string }> {
+  // Keys in the service's order, each optional one only when given.
+  const order: (keyof ProviderAction)[] = ["orgId", "sceneId", "type", "operation", "itemId", "accountId", "parentId", "fields", "name"];
+  const body = Object.fromEntries(order.filter((k) => action[k] !== undefined).map((k) => [k, action[k]]));
+  return (await apiRequest(`${providerPath(providerId)}/crud`, { auth: true, method: "POST", body: JSON.stringify(body) })) ?? {};
+}
+
+// Where a new browser window signs an account in at a provider. The window
+// cannot send a bearer header, so the token travels in the query.
+export function signInAddress(provider: string, worldId: string, service?: string): string {
+  const query = new URLSearchParams({ orgId: worldId });
+  const token = getToken();
+  if (token) query.set("token", token);
+  if (service) query.set("service", service);
+  query.set("client", "web");
+  return `${getServerUrl()}/auth/${encodeURIComponent(provider)}?${query}`;
 }

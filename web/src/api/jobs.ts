@@ -1,3 +1,5 @@
+import { apiRequest } from "./request";
+
 export interface JobSummary {
   id: string;
   title: string | null;
@@ -45,4 +47,32 @@ export function toJobSummary(raw: Record<string, unknown>): JobSummary {
   if (updated !== undefined) summary.updated_at = updated;
   if (Array.isArray(raw.assetIds)) summary.asset_ids = raw.assetIds;
   return summary;
+}
+
+export const JOB_PAGE_SIZE = 50;
+
+export function jobListPath(sceneId: string, filter: string | null, offset: number, limit = JOB_PAGE_SIZE): string {
+  const query = new URLSearchParams({ scene_id: sceneId });
+  if (filter) query.set("filter", filter);
+  query.set("limit", String(limit));
+  query.set("offset", String(offset));
+  return `/api/jobs?${query}`;
+}
+
+export interface JobPage {
+  jobs: JobSummary[];
+  hasMore: boolean;
+}
+
+export async function listJobs(sceneId: string, filter: string | null, offset: number): Promise<JobPage> {
+  const answer = await apiRequest<{ jobs?: unknown; hasMore?: unknown }>(jobListPath(sceneId, filter, offset), { auth: true });
+  const jobs = Array.isArray(answer.jobs) ? answer.jobs : [];
+  return {
+    jobs: jobs.filter((j): j is Record<string, unknown> => typeof j === "object" && j !== null).map(toJobSummary),
+    hasMore: answer.hasMore === true,
+  };
+}
+
+export function fetchJobShareLink(jobId: string): Promise<{ url: string }> {
+  return apiRequest<{ url: string }>(`/v2/jobs/${jobId}/share`, { auth: true });
 }

@@ -74,6 +74,10 @@ export function createAsset(sceneId: string, asset: NewAsset): Promise<{ id: str
   });
 }
 
+export function deleteSceneAsset(sceneId: string, assetId: string): Promise<unknown> {
+  return apiRequest(`/api/scenes/${encodeURIComponent(sceneId)}/assets/${encodeURIComponent(assetId)}`, { auth: true, method: "DELETE" });
+}
+
 export async function search(query: string): Promise<unknown[]> {
   const q = query.trim();
   if (q === "") return [];

@@ -1,7 +1,8 @@
 import type { SceneRecord } from "./sync";
+import { STORAGE_KEYS, STORAGE_PREFIXES } from "../storageKeys";
 
-const ENTRY_PREFIX = "quenro.scene.";
-const RECENCY_KEY = "quenro.scene.lru";
+const ENTRY_PREFIX = STORAGE_PREFIXES.scene;
+const RECENCY_KEY = STORAGE_KEYS.sceneRecency;
 const MAX_SCENES = 12;
 const MAX_AGE_MS = 24 * 60 * 60 * 1000;
 

@@ -1,7 +1,8 @@
 import { BUILT_IN_SERVICE_URL } from "../config";
+import { STORAGE_KEYS } from "../storageKeys";
 
-const SERVER_KEY = "quenro.server";
-const TOKEN_KEY = "quenro.token";
+const SERVER_KEY = STORAGE_KEYS.server;
+const TOKEN_KEY = STORAGE_KEYS.token;
 
 // Read afresh on every call: the sign-in page may change the address at any
 // time, and every request takes its base from the moment it is built.

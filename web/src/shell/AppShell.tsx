@@ -1,21 +1,27 @@
 import { useCallback, useEffect, useMemo, useState, type MouseEvent } from "react";
-import { fetchShareLink, listChildren, listWorlds, updateScene, type SceneNode, type UserRecord } from "../api/resources";
+import { fetchShareLink, listWorlds, updateScene, type SceneNode, type UserRecord } from "../api/resources";
 import { BUILT_IN_SERVICE_URL } from "../config";
 import { openExternal } from "../native/bridge";
+import { CreateSheet } from "../sheets/CreateSheet";
+import { MembersSheet } from "../sheets/MembersSheet";
+import { SearchSheet } from "../sheets/SearchSheet";
+import { SettingsSheet } from "../sheets/SettingsSheet";
+import { UsageSheet } from "../sheets/UsageSheet";
 import { useContextMenu } from "../ui/contextMenu";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { useToast } from "../ui/toast";
 import { navigateTo, usePathSlugs, useQueryParam } from "../view/viewState";
 import { AccountMenu } from "./AccountMenu";
-import { SHEET_DETENTS, Sheet } from "./PlaceholderSheet";
-import { ScenePanePlaceholder } from "./ScenePanePlaceholder";
+import { ScenePane } from "../scene/ScenePane";
 import { SceneList } from "./SceneList";
+import { useSceneList } from "./useSceneList";
 import { useSidebarResize } from "./sidebarWidth";
 import { useDrawer } from "./useDrawer";
 import { closeSearch, useSearchShortcut } from "./useSearchShortcut";
 import { WorldPicker } from "./WorldPicker";
+import { STORAGE_KEYS } from "../storageKeys";
 
-const LAST_WORLD_KEY = "quenro.lastRootId";
+const LAST_WORLD_KEY = STORAGE_KEYS.lastWorld;
 
 function rememberWorld(world: SceneNode): void {
   try {
@@ -32,22 +38,22 @@ function isHomePath(): boolean {
   return trimmed === "" || trimmed === "home" || trimmed === "index.html";
 }
 
-interface SceneListState {
-  worldId: string | null;
-  scenes: SceneNode[] | null;
-}
+// The world's sheets; only one is open at a time. Search lives in the address.
+type ShellSheet =
+  | { kind: "worldSettings" }
+  | { kind: "sceneSettings"; scene: SceneNode }
+  | { kind: "members" }
+  | { kind: "usage" }
+  | { kind: "create"; create: "world" | "scene" };
+
+const merged = (list: SceneNode[], updated: SceneNode) => list.map((n) => (n.id === updated.id ? { ...n, ...updated } : n));
 
 export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () => void }) {
   const { worldSlug, sceneSlug } = usePathSlugs();
   const [worlds, setWorlds] = useState<SceneNode[] | null>(null);
-  const [sceneList, setSceneList] = useState<SceneListState>({ worldId: null, scenes: null });
-  const [error, setError] = useState<string | null>(null);
+  const [worldError, setWorldError] = useState<string | null>(null);
   const [worldMenuOpen, setWorldMenuOpen] = useState(false);
-  const [worldSettingsOpen, setWorldSettingsOpen] = useState(false);
-  const [membersOpen, setMembersOpen] = useState(false);
-  const [usageOpen, setUsageOpen] = useState(false);
-  const [sceneSettings, setSceneSettings] = useState<SceneNode | null>(null);
-  const [createKind, setCreateKind] = useState<"world" | "scene" | null>(null);
+  const [sheet, setSheet] = useState<ShellSheet | null>(null);
   const [accountOpen, setAccountOpen] = useState(false);
   const [search] = useQueryParam("search");
   const { width, dividerProps } = useSidebarResize();
@@ -60,6 +66,7 @@ export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () 
     () => (worldSlug && worlds ? (worlds.find((w) => w.slug === worldSlug) ?? null) : null),
     [worlds, worldSlug],
   );
+  const sceneList = useSceneList(currentWorld?.id ?? null);
   const scenes = sceneList.scenes;
   const currentScene = useMemo(
     () => (sceneSlug && scenes ? (scenes.find((s) => s.slug === sceneSlug) ?? null) : null),
@@ -80,42 +87,20 @@ export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () 
           rememberWorld(world);
         }
       },
-      (e: Error) => alive && setError(e.message),
+      (e: Error) => alive && setWorldError(e.message),
     );
     return () => {
       alive = false;
     };
   }, []);
-
-  const loadScenes = useCallback((worldId: string, showLoading: boolean) => {
-    if (showLoading) setSceneList({ worldId, scenes: null });
-    return listChildren(worldId).then((list) => {
-      setSceneList((old) => (old.worldId === worldId ? { worldId, scenes: list } : old));
-    });
-  }, []);
-
-  const currentWorldId = currentWorld?.id ?? null;
-  useEffect(() => {
-    if (!currentWorldId) return;
-    setError(null);
-    let alive = true;
-    setSceneList({ worldId: currentWorldId, scenes: null });
-    listChildren(currentWorldId).then(
-      (list) => alive && setSceneList({ worldId: currentWorldId, scenes: list }),
-      (e: Error) => alive && setError(e.message),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [currentWorldId]);
 
   // A world opened without a scene shows its first scene, once the list
   // that belongs to that world is in.
   useEffect(() => {
-    if (!currentWorld?.slug || sceneSlug || sceneList.worldId !== currentWorld.id || !sceneList.scenes) return;
-    const first = sceneList.scenes[0];
+    if (!currentWorld?.slug || sceneSlug || !sceneList.loaded || sceneList.worldId !== currentWorld.id) return;
+    const first = scenes?.[0];
     if (first?.slug) navigateTo(currentWorld.slug, first.slug, { replace: true });
-  }, [currentWorld, sceneSlug, sceneList]);
+  }, [currentWorld, sceneSlug, sceneList.loaded, sceneList.worldId, scenes]);
 
   const chooseWorld = (world: SceneNode) => {
     setWorldMenuOpen(false);
@@ -139,18 +124,18 @@ export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () 
   };
 
   const archiveScene = (scene: SceneNode) => {
-    const worldId = sceneList.worldId;
-    setSceneList((old) => ({ ...old, scenes: old.scenes?.filter((s) => s.id !== scene.id) ?? null }));
+    const { reload, edit } = sceneList;
+    edit((list) => list.filter((s) => s.id !== scene.id));
     if (scene.id === currentScene?.id && currentWorld?.slug) navigateTo(currentWorld.slug, null);
     updateScene(scene.id, { isArchived: true }).catch(() => {
       toast("Couldn't archive scene");
-      if (worldId) loadScenes(worldId, false).catch(() => {});
+      reload().catch(() => {});
     });
   };
 
   const sceneMenu = (event: MouseEvent, scene: SceneNode) =>
     openMenu(event, [
-      { label: "Settings", icon: <Glyph name="gearshape" size={14} />, onSelect: () => setSceneSettings(scene) },
+      { label: "Settings", icon: <Glyph name="gearshape" size={14} />, onSelect: () => setSheet({ kind: "sceneSettings", scene }) },
       { label: "Share", icon: <Glyph name="link.circle.fill" size={14} />, onSelect: () => void shareScene(scene) },
       { type: "separator" },
       { label: "Archive", icon: <Glyph name="shippingbox" size={14} />, danger: true, onSelect: () => archiveScene(scene) },
@@ -160,14 +145,20 @@ export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () 
     openExternal(`${BUILT_IN_SERVICE_URL}/changelog`).catch((e) => console.error("[opener]", e));
   };
 
-  const closeAccount = useCallback(() => setAccountOpen(false), []);
-  const closeWorldSettings = useCallback(() => setWorldSettingsOpen(false), []);
-  const closeMembers = useCallback(() => setMembersOpen(false), []);
-  const closeUsage = useCallback(() => setUsageOpen(false), []);
-  const closeSceneSettings = useCallback(() => setSceneSettings(null), []);
-  const closeCreate = useCallback(() => setCreateKind(null), []);
+  const created = (node: SceneNode, kind: "world" | "scene") => {
+    if (kind === "world") {
+      setWorlds((list) => [node, ...(list ?? [])]);
+      if (node.slug) navigateTo(node.slug, null);
+    } else {
+      sceneList.reload().catch(() => {});
+      if (currentWorld?.slug && node.slug) navigateTo(currentWorld.slug, node.slug);
+    }
+    setSheet(null);
+  };
 
-  const scenesLoading = !!currentWorld && error === null && (sceneList.worldId !== currentWorld.id || !scenes);
+  const closeAccount = useCallback(() => setAccountOpen(false), []);
+  const closeSheet = useCallback(() => setSheet(null), []);
+  const worldSheet = currentWorld && sheet ? sheet.kind : null;
 
   return (
     <div className={"app-shell" + (drawer.open ? " drawer-open" : "")} style={{ ["--sidebar-w" as string]: `${width}px` }}>
@@ -180,18 +171,18 @@ export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () 
           onChoose={chooseWorld}
           onNewWorld={() => {
             setWorldMenuOpen(false);
-            setCreateKind("world");
+            setSheet({ kind: "create", create: "world" });
           }}
           onWorldSettings={() => {
             setWorldMenuOpen(false);
-            setWorldSettingsOpen(true);
+            setSheet({ kind: "worldSettings" });
           }}
-          onNewScene={() => setCreateKind("scene")}
+          onNewScene={() => setSheet({ kind: "create", create: "scene" })}
         />
         <SceneList
-          scenes={currentWorld ? (sceneList.worldId === currentWorld.id ? scenes : null) : scenes}
-          loading={scenesLoading}
-          error={error}
+          scenes={scenes}
+          loading={worldError === null && sceneList.loading}
+          error={worldError ?? sceneList.error}
           currentId={currentScene?.id ?? null}
           onChoose={chooseScene}
           onMenu={sceneMenu}
@@ -201,7 +192,7 @@ export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () 
           open={accountOpen}
           onToggle={() => setAccountOpen((o) => !o)}
           onClose={closeAccount}
-          onSettings={() => currentWorld && setWorldSettingsOpen(true)}
+          onSettings={() => currentWorld && setSheet({ kind: "worldSettings" })}
           onWhatsNew={whatsNew}
           onSignOut={onSignOut}
         />
@@ -216,13 +207,7 @@ export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () 
       />
       <main className="main-pane">
         {currentScene && currentWorld ? (
-          <ScenePanePlaceholder
-            key={currentScene.id}
-            sceneId={currentScene.id}
-            worldId={currentWorld.id}
-            name={currentScene.name}
-            onOpenDrawer={drawer.show}
-          />
+          <ScenePane key={currentScene.id} sceneId={currentScene.id} worldId={currentWorld.id} onOpenSidebar={drawer.show} />
         ) : (
           <div className="empty-state">
             <p className="muted">Select a scene to get started.</p>
@@ -233,24 +218,28 @@ export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () 
         )}
       </main>
 
-      {worldSettingsOpen && currentWorld && (
-        <Sheet title="World settings" {...SHEET_DETENTS.settings} onClose={closeWorldSettings}>
-          <div className="sheet-actions">
-            <button type="button" className="button" onClick={() => setMembersOpen(true)}>
-              Members
-            </button>
-            <button type="button" className="button" onClick={() => setUsageOpen(true)}>
-              Usage
-            </button>
-          </div>
-        </Sheet>
-      )}
-      {sceneSettings && <Sheet title="Scene settings" {...SHEET_DETENTS.settings} onClose={closeSceneSettings} />}
-      {membersOpen && currentWorld && <Sheet title="Members" {...SHEET_DETENTS.members} onClose={closeMembers} />}
-      {usageOpen && currentWorld && <Sheet title="Usage" {...SHEET_DETENTS.usage} onClose={closeUsage} />}
-      {search && <Sheet title="Search" {...SHEET_DETENTS.search} onClose={closeSearch} />}
-      {createKind && (
-        <Sheet title={createKind === "world" ? "New world" : "New scene"} {...SHEET_DETENTS.create} onClose={closeCreate} />
+      <SettingsSheet
+        scene={worldSheet === "worldSettings" ? currentWorld : null}
+        onClose={closeSheet}
+        onUpdated={(updated) => setWorlds((list) => list && merged(list, updated))}
+        onOpenMembers={() => setSheet({ kind: "members" })}
+        onOpenUsage={() => setSheet({ kind: "usage" })}
+      />
+      <SettingsSheet
+        scene={sheet?.kind === "sceneSettings" ? sheet.scene : null}
+        onClose={closeSheet}
+        onUpdated={(updated) => sceneList.edit((list) => merged(list, updated))}
+      />
+      <MembersSheet scene={worldSheet === "members" ? currentWorld : null} onClose={closeSheet} />
+      <UsageSheet scene={worldSheet === "usage" ? currentWorld : null} isRoot onClose={closeSheet} />
+      <SearchSheet open={!!search} onClose={closeSearch} />
+      {sheet?.kind === "create" && (sheet.create === "world" || currentWorld) && (
+        <CreateSheet
+          open
+          parentId={sheet.create === "scene" ? currentWorld?.id : undefined}
+          onClose={closeSheet}
+          onCreated={(node) => created(node, sheet.create)}
+        />
       )}
     </div>
   );

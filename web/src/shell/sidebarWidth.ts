@@ -1,6 +1,7 @@
 import { useCallback, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { STORAGE_KEYS } from "../storageKeys";
 
-const WIDTH_KEY = "quenro.sidebarWidth";
+const WIDTH_KEY = STORAGE_KEYS.sidebarWidth;
 export const MIN_SIDEBAR = 180;
 export const MAX_SIDEBAR = 420;
 export const DEFAULT_SIDEBAR = 240;

@@ -1,10 +1,11 @@
 import { useMemo, useState } from "react";
+import { ContextMenuProvider } from "../ui/contextMenu";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { WorldBadge } from "../shell/WorldBadge";
 import { SHEET_DETENTS, Sheet } from "../shell/PlaceholderSheet";
 import { closeSearch, useSearchShortcut } from "../shell/useSearchShortcut";
 import { useQueryParam } from "../view/viewState";
-import { ScenePanePlaceholder } from "../shell/ScenePanePlaceholder";
+import { ScenePane } from "../scene/ScenePane";
 import { DEMO_SCENE_LIST, DEMO_WORLD, EMPTY_DEMO_SCENE, FULL_DEMO_SCENE } from "./demoScenes";
 
 // A page to look at without a service: sample data, nothing responds to
@@ -18,16 +19,18 @@ export function DemoShell() {
   useSearchShortcut();
 
   const pane = (
-    <ScenePanePlaceholder
+    <ScenePane
+      key={scene.id}
       sceneId={scene.id}
       worldId={DEMO_WORLD.id}
-      name={scene.name}
-      onOpenDrawer={bare ? undefined : () => setDrawerOpen(true)}
+      fixture={scene}
+      onOpenSidebar={bare ? undefined : () => setDrawerOpen(true)}
     />
   );
 
+  // The pane's menus need their provider; the demo has no toasts.
   return (
-    <>
+    <ContextMenuProvider>
       {bare ? (
         <div className="demo-stage">{pane}</div>
       ) : (
@@ -77,6 +80,6 @@ export function DemoShell() {
         </div>
       )}
       {search && <Sheet title="Search" {...SHEET_DETENTS.search} onClose={closeSearch} />}
-    </>
+    </ContextMenuProvider>
   );
 }

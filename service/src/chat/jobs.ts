@@ -1,0 +1,33 @@
+import { AGENTS, DEFAULT_AGENT } from "../agents/index.ts";
+import { ChatJob, type ChatResponse } from "./job.ts";
+
+// Every chat job of the running service, and the agent the next new job gets
+// (tests choose it; local runs get the default).
+export class ChatJobs {
+  private readonly jobs = new Map<string, ChatJob>();
+  nextAgent = DEFAULT_AGENT;
+  nextParams: Record<string, unknown> = {};
+
+  create(sceneId: string, userId: string): ChatJob {
+    const agent = AGENTS[this.nextAgent]!;
+    const job = new ChatJob(sceneId, userId, this.nextAgent, agent, this.nextParams);
+    this.jobs.set(job.id, job);
+    return job;
+  }
+
+  get(id: string): ChatJob | undefined {
+    return this.jobs.get(id);
+  }
+
+  all(): ChatJob[] {
+    return [...this.jobs.values()];
+  }
+
+  byResponse(responseId: string): { job: ChatJob; response: ChatResponse } | undefined {
+    for (const job of this.jobs.values()) {
+      const response = job.responses.get(responseId);
+      if (response) return { job, response };
+    }
+    return undefined;
+  }
+}

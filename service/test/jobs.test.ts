@@ -1,0 +1,126 @@
+import { beforeEach, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { EventReader, reset, useService } from "./helpers.ts";
+
+const h = useService();
+let ada = "";
+beforeEach(async () => {
+  await reset(h);
+  ada = await h.signIn();
+});
+
+const list = async (query: string) => (await h.call(`/api/jobs?${query}`, { token: ada })).json;
+const counts = async (scene: string) => (await h.call(`/api/scenes/${scene}/fetch`, { token: ada })).json.jobCounts;
+
+describe("job list", () => {
+  it("answers each filter in pages of at most 50, matching the scene's counts", async () => {
+    for (const scene of ["scn_launch", "scn_research"]) {
+      const expected = await counts(scene);
+      for (const [filter, key] of [["open", "open"], ["done", "done"], ["sessions", "activity"], ["archived", "archived"]]) {
+        const seen: string[] = [];
+        for (let offset = 0, more = true; more; offset += 50) {
+          const page = await list(`scene_id=${scene}&filter=${filter}&limit=50&offset=${offset}`);
+          assert.ok(page.jobs.length <= 50);
+          seen.push(...page.jobs.map((j: any) => j.id));
+          more = page.hasMore;
+        }
+        assert.equal(seen.length, expected[key], `${scene} ${filter}`);
+        assert.equal(new Set(seen).size, seen.length);
+      }
+    }
+    const done = await list("scene_id=scn_research&filter=done&limit=50&offset=0");
+    assert.equal(done.jobs.length, 50);
+    assert.equal(done.hasMore, true);
+    // Summaries speak lower camel case and never list the jobs that define schedules.
+    const launch = await list("scene_id=scn_launch&filter=done");
+    assert.ok(launch.jobs.every((j: any) => "createdAt" in j && !String(j.id).startsWith("sub_")));
+    assert.ok(launch.jobs.some((j: any) => j.parentJobId === "sub_digest"));
+  });
+
+  it("refuses a missing scene, an unknown filter and other people's scenes", async () => {
+    const grace = await h.signIn("grace@example.com");
+    for (const [path, token, status] of [
+      ["/api/jobs?filter=open", ada, 400],
+      ["/api/jobs?scene_id=scn_launch&filter=everything", ada, 400],
+      ["/api/jobs?scene_id=scn_launch&offset=-1", ada, 400],
+      ["/api/jobs?scene_id=scn_brand", grace, 404],
+      ["/api/jobs?scene_id=scn_launch", null, 401],
+    ] as const) {
+      assert.equal((await h.call(path, { token })).status, status, path);
+    }
+  });
+
+  it("shares a job by a link that carries no token", async () => {
+    const { url } = (await h.call("/v2/jobs/job_announce/share", { token: ada })).json;
+    assert.match(url, /\/share\/job\/job_announce$/);
+    assert.equal((await h.call("/v2/jobs/job_nope/share", { token: ada })).status, 404);
+  });
+});
+
+describe("framed job pages", () => {
+  it("creates the job of a new chat in the scene's record and keeps its turns", async () => {
+    const stream = await new EventReader().open(`${h.base}/api/scenes/scn_launch/fetch/stream?token=${ada}`);
+    try {
+      await stream.next();
+      const created = await h.call("/v2-chat/scn_launch/jobs", {
+        method: "POST",
+        token: ada,
+        body: { text: "Plan the </script><b>launch</b> party", files: ["https://files.example.com/a.png"], anchors: [{ asset_id: "ast_launch_brief", name: "A" }] },
+      });
+      assert.equal(created.status, 201);
+      const jobId = created.json.jobId;
+      const live = await stream.next();
+      assert.equal(live.jobs[0].id, jobId);
+      assert.deepEqual(live.jobs[0].asset_ids, ["ast_launch_brief"]);
+
+      const page = await h.call(`/v2-job/${jobId}?apiKey=${ada}&embed=1`);
+      assert.equal(page.status, 200);
+      assert.ok(!page.text.includes("</script><b>"), "sent text cannot close the page's script");
+      assert.match(page.text, /"signedIn":true/);
+      const signedOut = await h.call(`/v2-job/${jobId}?embed=1`);
+      assert.match(signedOut.text, /"signedIn":false/);
+      assert.ok(!signedOut.text.includes("launch party"), "no turns without a token");
+
+      const recorded = (await h.call("/__test/job-frames")).json;
+      assert.deepEqual(recorded.sends.map((s: any) => [s.page, s.id, s.files.length]), [["v2-chat", "scn_launch", 1]]);
+      assert.deepEqual(recorded.loads.map((l: any) => l.page), ["v2-job", "v2-job"]);
+    } finally {
+      stream.close();
+    }
+  });
+
+  it("refuses messages without a token, without content, or for a job the caller cannot see", async () => {
+    const grace = await h.signIn("grace@example.com");
+    for (const [path, token, body, status] of [
+      ["/v2-chat/scn_launch/jobs", null, { text: "hi" }, 401],
+      ["/v2-chat/scn_launch/jobs", ada, { text: "  ", files: [] }, 400],
+      ["/v2-job/job_announce/messages", ada, { text: "hi", files: "x" }, 400],
+      ["/v2-job/job_chase/messages", grace, { text: "hi" }, 404],
+    ] as const) {
+      assert.equal((await h.call(path, { method: "POST", token, body })).status, status, path);
+    }
+  });
+});
+
+describe("schedule clock", () => {
+  const schedule = async (id: string) =>
+    (await h.call("/api/scenes/scn_launch/fetch", { token: ada })).json.assets.changed.find((a: any) => a.external_id === id);
+
+  it("runs each due, active schedule once per advance as a job of its scene", async () => {
+    const before = await schedule("sub_triage");
+    const first = (await h.call("/__test/clock", { method: "POST", body: { advance_ms: 101_000 } })).json;
+    assert.deepEqual(first.runs.map((r: any) => r.parent_job_id), ["sub_triage"]);
+    const after = await schedule("sub_triage");
+    assert.equal(after.fields.stats.total_runs, before.fields.stats.total_runs + 1);
+    assert.equal(Date.parse(after.fields.next_run_at) - Date.parse(first.now), 900_000);
+    assert.equal(after.fields.last_run_status, "completed");
+    const jobs = (await h.call("/api/scenes/scn_launch/fetch", { token: ada })).json.jobs;
+    assert.equal(jobs[0].id, first.runs[0].id);
+    assert.equal(jobs[0].origin, "schedule");
+
+    // A jump of two days runs every active schedule once; the paused one never.
+    const later = (await h.call("/__test/clock", { method: "POST", body: { advance_ms: 2 * 86_400_000 } })).json;
+    assert.deepEqual(later.runs.map((r: any) => r.parent_job_id).sort(), ["sub_digest", "sub_triage"]);
+    assert.equal((await schedule("sub_watch")).fields.next_run_at, null);
+  });
+});

@@ -1,0 +1,106 @@
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { expectAccessible } from "./axe";
+import { signedInPage, useBrowserTest, type Stage } from "./harness";
+
+const ui = useBrowserTest(signedInPage);
+
+interface SeenRequest {
+  kind: "turn" | "approval" | "output";
+  status: number;
+  body: Record<string, any>;
+}
+
+interface SeenJob {
+  id: string;
+  status: string;
+  requests: SeenRequest[];
+  reattaches: (number | null)[];
+}
+
+async function jobs(stage: Stage): Promise<SeenJob[]> {
+  return ((await stage.service.control("GET", "/__test/chat/jobs")) as { jobs: SeenJob[] }).jobs;
+}
+
+async function openChat(agent: string, params: Record<string, unknown> = {}): Promise<Page> {
+  await ui.stage.service.control("POST", "/__test/chat/agent", { agent, params });
+  await ui.page.goto(`${ui.stage.app.url}/?v2chat=scn_launch`);
+  return ui.page;
+}
+
+async function say(page: Page, text: string): Promise<void> {
+  await page.locator(".quenro-chat-input").fill(text);
+  await page.getByRole("button", { name: "Send" }).click();
+}
+
+const conversation = (page: Page) => page.getByRole("log", { name: "Conversation" });
+const outputs = async () => (await jobs(ui.stage)).flatMap((j) => j.requests).filter((r) => r.kind === "output");
+
+describe("the chat engine against the service", () => {
+  it("streams a turn into the list and ends idle", async () => {
+    const page = await openChat("long-reply", { sections: 2, pauseMs: 5 });
+    await say(page, "How did the launch go?");
+    await expect.poll(() => conversation(page).textContent()).toContain("That is the whole report.");
+    await page.getByRole("button", { name: "Send" }).and(page.getByText("Send")).waitFor();
+    const [job] = await jobs(ui.stage);
+    expect(Object.keys(job!.requests[0]!.body)).toEqual(["stream", "input", "scene_id"]);
+    expect(job!.requests[0]!.body).toEqual({ stream: true, input: "How did the launch go?", scene_id: "scn_launch" });
+    expect(await page.getByRole("alert").count()).toBe(0);
+    await expectAccessible(page);
+  });
+
+  it("sends an approval and streams what follows it", async () => {
+    const page = await openChat("approval");
+    await say(page, "Rename the checklist");
+    await page.getByRole("button", { name: "Approve" }).click();
+    await expect.poll(() => conversation(page).textContent()).toContain("Done: the checklist is now called");
+    const [job] = await jobs(ui.stage);
+    const approval = job!.requests.find((r) => r.kind === "approval")!;
+    expect(Object.keys(approval.body)).toEqual(["tool_call_id", "stream"]);
+  });
+
+  it("sends a rejection as the call's output; Run without a runner does nothing", async () => {
+    const page = await openChat("rejected");
+    await say(page, "List the build folder");
+    await page.getByRole("button", { name: "Run" }).click();
+    await page.getByRole("button", { name: "Reject" }).click();
+    await expect.poll(() => conversation(page).textContent()).toContain("All right, I will not look there.");
+    const sent = await outputs();
+    expect(sent).toHaveLength(1);
+    expect(sent[0]!.body.input).toEqual([{ type: "function_call_output", call_id: expect.stringMatching(/^call_/), output: "user_declined" }]);
+    expect(Object.keys(sent[0]!.body)).toEqual(["previous_response_id", "input", "stream"]);
+  });
+
+  it("picks a dropped stream up after the last event it saw", async () => {
+    const page = await openChat("drops-stream");
+    await say(page, "Tell me in two parts");
+    const whole = "Part one of the answer. Part two, sent after the break. The end.";
+    await expect.poll(() => conversation(page).textContent(), { timeout: 10_000 }).toContain(whole);
+    const [job] = await jobs(ui.stage);
+    expect(job!.reattaches.length).toBeGreaterThan(0);
+    expect(job!.reattaches[0]).toEqual(expect.any(Number));
+    expect((await conversation(page).textContent())!.split("The end.")).toHaveLength(2);
+  });
+
+  it("shows a failure in the middle of a turn and keeps what streamed", async () => {
+    const page = await openChat("fails-mid-stream");
+    await say(page, "Crunch the numbers");
+    await expect.poll(() => page.getByRole("alert").textContent()).toContain("Overloaded");
+    expect(await conversation(page).textContent()).toContain("Looking into the numbers now");
+  });
+
+  it("delivers a rejection sent while a new turn streams, retrying while the service refuses it", async () => {
+    const page = await openChat("slow-to-wait", { interjectMs: 1_500 });
+    await say(page, "What is in my home folder?");
+    await page.getByRole("button", { name: "Send" }).and(page.getByText("Send")).waitFor();
+    await say(page, "Never mind that");
+    await expect.poll(() => conversation(page).textContent()).toContain("Noted:");
+    await page.getByRole("button", { name: "Reject" }).click();
+    await expect.poll(() => conversation(page).textContent(), { timeout: 10_000 }).toContain("No problem, I skipped it.");
+    const sent = await outputs();
+    expect(sent.map((r) => r.status)).toEqual([...sent.slice(0, -1).map(() => 409), 200]);
+    expect(sent.length).toBeGreaterThan(1);
+    expect(sent.at(-1)!.body.input[0].output).toBe("user_declined");
+    expect(await conversation(page).textContent()).toContain('Noted: "Never mind that". The folder list is still pending.');
+  });
+});

@@ -1,0 +1,383 @@
+import { qualifiesForAutoRun } from "../host/autoRun";
+import { backoffWait, FIRST_DELAY_MS, nextDelay, sleep } from "./backoffWait";
+import {
+  errorFromAnswer,
+  failureShown,
+  isAbort,
+  NO_BODY,
+  NO_RESPONSE_ID,
+  NO_SCENE,
+  snapshotFailureKind,
+  StreamClosedBeforeTerminalError,
+} from "./errors";
+import { localMessageId } from "./localMessageId";
+import { MessageList } from "./messageList";
+import { guardIdleStream, readChatEvents } from "./readChatEvents";
+import {
+  approvalBody,
+  approvalUrl,
+  authHeader,
+  chatBody,
+  newTurnBody,
+  outputText,
+  reattachUrl,
+  responsesUrl,
+  snapshotUrl,
+  toolOutputBody,
+} from "./requests";
+import { snapshotMessages } from "./snapshotMessages";
+import type { ChatEvent, ChatMessage, JobSnapshot, ToolCall } from "./types";
+import { isToolPart } from "./types";
+
+export type ClientToolRunner = (call: ToolCall) => Promise<{ output?: unknown } | { error: unknown }>;
+
+export interface ChatOptions {
+  scene?: string;
+  baseUrl: string;
+  authToken: string;
+  programMode?: string;
+  localHarness?: Record<string, unknown> | null;
+  clientToolTargetId?: string | null;
+  clientToolNames?: readonly string[];
+  onClientTool?: ClientToolRunner;
+}
+
+export interface ChatState {
+  messages: ChatMessage[];
+  isStreaming: boolean;
+  reconnecting: boolean;
+  error: string | null;
+  errorType: string | null;
+}
+
+interface Operation {
+  abort: AbortController;
+}
+
+// What a client tool answered, kept until the service has taken it, so that
+// a failed hand-over can be tried again without running the tool twice.
+interface Delivery {
+  output: string;
+  status: "running" | "rejected";
+}
+
+const CONFLICT_RETRIES = 4;
+const CONFLICT_STEP_MS = 300;
+const REATTACH_WORTH_MS = 1_000;
+
+// One conversation with the service's agent: its message list, the turn
+// being streamed, the following of a job that still runs, and the hand-over
+// of approvals, rejections and client-tool results. One operation is current
+// at a time; starting one supersedes the last.
+export class ChatEngine {
+  private state: ChatState = { messages: [], isStreaming: false, reconnecting: false, error: null, errorType: null };
+  private readonly list = new MessageList();
+  private readonly listeners = new Set<() => void>();
+  private jobId: string | null = null;
+  private responseId: string | null = null;
+  private lastHash: string | null = null;
+  private lastSeq: number | null = null;
+  private current: Operation | null = null;
+  private readonly handled = new Set<string>();
+  private readonly undelivered = new Map<string, Delivery>();
+  private life = new AbortController();
+
+  constructor(private readonly options: () => ChatOptions) {}
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  getState = (): ChatState => this.state;
+
+  // The owner is (again) on screen.
+  attach(): void {
+    if (this.life.signal.aborted) this.life = new AbortController();
+  }
+
+  // The owner went away: the current operation and every hand-over stop.
+  dispose(): void {
+    this.current?.abort.abort();
+    this.current = null;
+    this.life.abort();
+  }
+
+  send = async (text: string): Promise<void> => {
+    const assistantId = localMessageId();
+    const user: ChatMessage = { id: localMessageId(), role: "user", parts: text === "" ? [] : [{ type: "text", text }] };
+    this.setMessages(this.list.append(user, { id: assistantId, role: "assistant", parts: [] }));
+    await this.runOperation(async (op) => {
+      const options = this.options();
+      if (this.jobId === null && !(typeof options.scene === "string" && options.scene.trim() !== "")) throw new Error(NO_SCENE);
+      const body = newTurnBody(text, this.jobId, options.scene, options.programMode);
+      const answer = await this.post(options, responsesUrl(options.baseUrl), body, op.abort.signal);
+      await this.takeAnswer(op, answer, assistantId);
+    });
+  };
+
+  approve = async (callId: string, given?: { result?: unknown }): Promise<void> => {
+    if (given !== undefined && "result" in given) return this.deliver(callId, { output: outputText(given.result), status: "running" });
+    const kept = this.undelivered.get(callId);
+    if (kept !== undefined) return this.deliver(callId, kept);
+    const call = this.list.findCall(callId);
+    if (call?.target === "client") {
+      const runner = this.options().onClientTool;
+      if (call.status === "suspended" && !this.handled.has(callId) && runner) {
+        this.handled.add(callId);
+        void this.runClientTool(call, runner);
+      }
+      return;
+    }
+    this.setMessages(this.list.updateCall(callId, (c) => withStatus(c, "running")));
+    const assistantId = this.appendAssistant();
+    await this.runOperation(async (op) => {
+      const options = this.options();
+      if (this.responseId === null) throw new Error(NO_RESPONSE_ID);
+      const answer = await this.post(options, approvalUrl(options.baseUrl, this.responseId), approvalBody(callId), op.abort.signal);
+      await this.takeAnswer(op, answer, assistantId);
+    });
+  };
+
+  reject = (callId: string, reason = "user_declined"): Promise<void> =>
+    this.deliver(callId, { output: reason, status: "rejected" });
+
+  // Walks every call and runs, without a click, those this computer may run.
+  autoRun(): void {
+    const options = this.options();
+    const runner = options.onClientTool;
+    if (!runner || this.state.isStreaming || this.life.signal.aborted) return;
+    for (const message of this.state.messages) {
+      for (const part of message.parts) {
+        if (!isToolPart(part)) continue;
+        const call = part.tool;
+        if (this.handled.has(call.id) || !qualifiesForAutoRun(call, options.clientToolTargetId, options.clientToolNames)) continue;
+        this.handled.add(call.id);
+        void this.runClientTool(call, runner);
+      }
+    }
+  }
+
+  private async runClientTool(call: ToolCall, runner: ClientToolRunner): Promise<void> {
+    let delivery: Delivery;
+    try {
+      const answer = await runner(call);
+      delivery =
+        typeof answer === "object" && answer !== null && "error" in answer
+          ? { output: reasonText(answer.error), status: "rejected" }
+          : { output: outputText((answer as { output?: unknown } | null)?.output ?? null), status: "running" };
+    } catch (failure) {
+      delivery = { output: failure instanceof Error ? failure.message : String(failure), status: "rejected" };
+    }
+    if (this.life.signal.aborted) return;
+    this.undelivered.set(call.id, delivery);
+    await this.deliver(call.id, delivery);
+  }
+
+  // Hands a result or a rejection to the service. Once started, the hand-over
+  // is finished even when a later operation supersedes this one: the service
+  // waits for it, and nobody would send it again. Only its stream belongs to
+  // the operation.
+  private async deliver(callId: string, delivery: Delivery): Promise<void> {
+    this.setMessages(this.list.updateCall(callId, (c) => withStatus(c, delivery.status)));
+    const assistantId = this.appendAssistant();
+    await this.runOperation(async (op) => {
+      const options = this.options();
+      let answer: Response;
+      try {
+        if (this.responseId === null) throw new Error(NO_RESPONSE_ID);
+        answer = await this.postOutput(options, toolOutputBody(this.responseId, callId, delivery.output));
+        if (!answer.ok) throw await errorFromAnswer(answer);
+      } catch (error) {
+        if (!isAbort(error, this.life.signal)) this.deliveryFailed(callId, error);
+        throw error;
+      }
+      this.undelivered.delete(callId);
+      if (this.current === op) return this.takeAnswer(op, answer, assistantId);
+      // Superseded: a newer operation follows the job. When that one has
+      // already ended, nobody would, so this answer is taken up again.
+      if (this.current === null && !this.life.signal.aborted) void this.runOperation((next) => this.takeAnswer(next, answer, assistantId));
+      else void answer.body?.cancel().catch(() => {});
+    });
+  }
+
+  private deliveryFailed(callId: string, error: unknown): void {
+    const deliveryError = failureShown(error).error;
+    this.setMessages(this.list.updateCall(callId, (c) => ({ ...c, status: "suspended", deliveryError })));
+  }
+
+  // The service answers 409 while it is not yet waiting for the result, so
+  // the same result is offered a few more times, each wait a little longer.
+  private async postOutput(options: ChatOptions, body: Record<string, unknown>): Promise<Response> {
+    const signal = this.life.signal;
+    for (let retry = 0; ; retry++) {
+      const answer = await this.post(options, responsesUrl(options.baseUrl), body, signal);
+      if (answer.status !== 409 || retry >= CONFLICT_RETRIES || signal.aborted) return answer;
+      void answer.body?.cancel().catch(() => {});
+      await sleep(CONFLICT_STEP_MS * (retry + 1));
+      signal.throwIfAborted();
+    }
+  }
+
+  private post(options: ChatOptions, url: string, body: Record<string, unknown>, signal: AbortSignal): Promise<Response> {
+    return fetch(url, {
+      method: "POST",
+      headers: { ...authHeader(options), "Content-Type": "application/json" },
+      body: chatBody(options, body),
+      signal,
+    });
+  }
+
+  private async takeAnswer(op: Operation, answer: Response, targetId: string): Promise<void> {
+    if (!answer.ok) throw await errorFromAnswer(answer);
+    const jobId = answer.headers.get("X-Quenro-Job-Id");
+    if (jobId) this.jobId = jobId;
+    if (!answer.body) throw new Error(NO_BODY);
+    if (!(answer.headers.get("content-type") ?? "").includes("text/event-stream")) {
+      void answer.body.cancel().catch(() => {});
+      if (this.jobId !== null) await this.followJob(op);
+      return;
+    }
+    let terminal = false;
+    try {
+      terminal = await this.readStream(op, answer.body, targetId, true);
+    } catch (error) {
+      // A broken stream is a stream that ended early.
+      if (isAbort(error, op.abort.signal)) throw error;
+    }
+    if (this.jobId === null) {
+      if (!terminal) throw new StreamClosedBeforeTerminalError();
+      return;
+    }
+    // Also after a terminal event, so the list ends up as the service's own.
+    await this.followJob(op);
+  }
+
+  private readStream(op: Operation, body: ReadableStream<Uint8Array>, targetId: string, keepErrors: boolean): Promise<boolean> {
+    return readChatEvents(
+      guardIdleStream(body),
+      (events) => {
+        if (this.current === op) this.applyEvents(events, targetId, keepErrors);
+      },
+      op.abort.signal,
+    );
+  }
+
+  private applyEvents(events: ChatEvent[], targetId: string, keepErrors: boolean): void {
+    let failure: { error: string; errorType: string | null } | undefined;
+    for (const event of events) {
+      if (event.type === "response_id") this.responseId = event.id;
+      else if (event.type === "error" && keepErrors) failure = { error: event.message, errorType: event.errorType ?? null };
+    }
+    const messages = this.list.apply(events, targetId);
+    this.setState(failure ? { messages, ...failure } : { messages });
+  }
+
+  private async followJob(op: Operation): Promise<void> {
+    let delay = FIRST_DELAY_MS;
+    for (;;) {
+      op.abort.signal.throwIfAborted();
+      let running = false;
+      try {
+        running = this.applySnapshot(await this.fetchSnapshot(op));
+        if (!running) return;
+        delay = FIRST_DELAY_MS;
+      } catch (error) {
+        if (snapshotFailureKind(error, op.abort.signal) !== "retry") throw error;
+        this.setState({ reconnecting: true });
+      }
+      if (running && (await this.reattach(op)) === "closed") continue;
+      await backoffWait(delay, op.abort.signal);
+      delay = nextDelay(delay);
+    }
+  }
+
+  private async fetchSnapshot(op: Operation): Promise<JobSnapshot> {
+    const options = this.options();
+    const answer = await fetch(snapshotUrl(options.baseUrl, this.jobId!), { headers: authHeader(options), signal: op.abort.signal });
+    if (!answer.ok) throw await errorFromAnswer(answer);
+    const snapshot: unknown = await answer.json();
+    op.abort.signal.throwIfAborted();
+    if (typeof snapshot !== "object" || snapshot === null || Array.isArray(snapshot)) throw new Error("job snapshot is not an object");
+    return snapshot as JobSnapshot;
+  }
+
+  // Takes the service's view of the job; answers whether the job still runs.
+  private applySnapshot(snapshot: JobSnapshot): boolean {
+    const hash = typeof snapshot.stateHash === "string" && snapshot.stateHash !== "" ? snapshot.stateHash : null;
+    if (Array.isArray(snapshot.messages) && (hash === null || hash !== this.lastHash)) {
+      this.list.replace(snapshotMessages(snapshot.messages));
+      this.lastHash = hash;
+    }
+    const active = typeof snapshot.activeResponseId === "string" && snapshot.activeResponseId !== "" ? snapshot.activeResponseId : null;
+    const resume = typeof snapshot.resumeResponseId === "string" && snapshot.resumeResponseId !== "" ? snapshot.resumeResponseId : null;
+    if (active ?? resume) this.responseId = active ?? resume;
+    this.lastSeq = typeof snapshot.eventSeq === "number" ? snapshot.eventSeq : null;
+    const running = active !== null || snapshot.status === "running";
+    this.setState({ messages: this.list.messages, isStreaming: running, reconnecting: false });
+    return running;
+  }
+
+  private async reattach(op: Operation): Promise<"closed" | "failed" | "skipped"> {
+    if (this.responseId === null) return "skipped";
+    const started = performance.now();
+    const options = this.options();
+    try {
+      const answer = await fetch(reattachUrl(options.baseUrl, this.responseId, this.lastSeq), {
+        headers: authHeader(options),
+        signal: op.abort.signal,
+      });
+      if (!answer.ok) throw await errorFromAnswer(answer);
+      if (!answer.body) throw new Error(NO_BODY);
+      await this.readStream(op, answer.body, "live-reattach", false);
+    } catch (error) {
+      if (isAbort(error, op.abort.signal)) throw error;
+    }
+    // Only an attachment that stayed open a while is followed by the next
+    // snapshot at once: one that ends at once, even with a terminal event,
+    // would otherwise be asked for again and again without a pause.
+    return performance.now() - started >= REATTACH_WORTH_MS ? "closed" : "failed";
+  }
+
+  private async runOperation(work: (op: Operation) => Promise<void>): Promise<void> {
+    this.current?.abort.abort();
+    const op: Operation = { abort: new AbortController() };
+    this.current = op;
+    this.setState({ reconnecting: false, isStreaming: true, error: null, errorType: null });
+    let failure: { error: string; errorType: string | null } | null = null;
+    try {
+      await work(op);
+    } catch (error) {
+      if (!isAbort(error, op.abort.signal)) failure = failureShown(error);
+    }
+    if (this.current !== op) return;
+    this.current = null;
+    this.setState({ reconnecting: false, isStreaming: false, ...failure });
+  }
+
+  private appendAssistant(): string {
+    const id = localMessageId();
+    this.setMessages(this.list.append({ id, role: "assistant", parts: [] }));
+    return id;
+  }
+
+  private setMessages(messages: ChatMessage[]): void {
+    this.setState({ messages });
+  }
+
+  private setState(patch: Partial<ChatState>): void {
+    const before = this.state;
+    this.state = { ...before, ...patch };
+    for (const listener of this.listeners) listener();
+    if (this.state.messages !== before.messages || this.state.isStreaming !== before.isStreaming) this.autoRun();
+  }
+}
+
+function withStatus(call: ToolCall, status: string): ToolCall {
+  const { deliveryError: _dropped, ...rest } = call;
+  return { ...rest, status };
+}
+
+function reasonText(error: unknown): string {
+  return typeof error === "string" ? error : outputText(error);
+}

@@ -1,0 +1,70 @@
+// The chat's own failures: an answer of the service that was not a success,
+// and a stream that ended before its turn did.
+
+export class HttpError extends Error {
+  readonly status: number;
+  readonly errorType: string | undefined;
+
+  constructor(status: number, message: string, errorType?: string) {
+    super(message);
+    this.name = "HttpError";
+    this.status = status;
+    this.errorType = errorType;
+  }
+}
+
+export class StreamClosedBeforeTerminalError extends Error {
+  constructor() {
+    super("Stream closed before the turn finished");
+    this.name = "StreamClosedBeforeTerminalError";
+  }
+}
+
+export const NO_SCENE = "ChatSurface: `scene` is required when starting a new conversation";
+export const NO_RESPONSE_ID = "useQuenroChat: cannot resume — no response_id captured yet (send a message first)";
+export const NO_BODY = "no response body";
+
+// Never more than this much of a failed answer is read: its body is only
+// looked at for the service's error message.
+const ERROR_BODY_LIMIT = 64 * 1024;
+
+export async function errorFromAnswer(response: Response): Promise<HttpError> {
+  let message = `Request failed (${response.status})`;
+  let errorType: string | undefined;
+  try {
+    const text = await response.text();
+    if (text.length <= ERROR_BODY_LIMIT) {
+      const error = (JSON.parse(text) as { error?: { message?: unknown; type?: unknown } } | null)?.error;
+      if (typeof error?.message === "string" && error.message !== "") message = error.message;
+      if (typeof error?.type === "string") errorType = error.type;
+    }
+  } catch {
+    // A body that is not JSON says nothing more than the status.
+  }
+  return new HttpError(response.status, message, errorType);
+}
+
+export function isAbort(error: unknown, signal?: AbortSignal): boolean {
+  if (signal?.aborted) return true;
+  return error instanceof DOMException && error.name === "AbortError";
+}
+
+export type FailureKind = "abort" | "final" | "retry";
+
+// What a failed snapshot means for the follow loop: an abort stops it
+// silently, a refusal of the service (below 500) ends it with the error, and
+// anything else (network, a service error, a body that is not JSON) is worth
+// another try.
+export function snapshotFailureKind(error: unknown, signal?: AbortSignal): FailureKind {
+  if (isAbort(error, signal)) return "abort";
+  if (error instanceof HttpError && error.status < 500) return "final";
+  return "retry";
+}
+
+// How a failed operation shows: its message, and the service's error type
+// when the service named one.
+export function failureShown(error: unknown): { error: string; errorType: string | null } {
+  if (error instanceof HttpError) return { error: error.message, errorType: error.errorType ?? null };
+  if (error instanceof Error) return { error: error.message, errorType: null };
+  return { error: String(error), errorType: null };
+}

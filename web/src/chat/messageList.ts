@@ -1,0 +1,148 @@
+import type { ChatEvent, ChatMessage, ChatPart, ToolCall, ToolPatch } from "./types";
+import { isToolPart } from "./types";
+
+// Merges a tool event's record into the call known so far: the keys the event
+// carries replace (or, when undefined, remove) the old values.
+export function mergeToolCall(old: ToolCall | undefined, patch: ToolPatch): ToolCall {
+  const merged: Record<string, unknown> = { ...old };
+  for (const key in patch) {
+    const value = patch[key as keyof ToolPatch];
+    if (value !== undefined) merged[key] = value;
+    else if (key in merged) delete merged[key];
+  }
+  merged.name ??= "";
+  merged.input ??= {};
+  return merged as unknown as ToolCall;
+}
+
+interface Place {
+  message: number;
+  part: number;
+}
+
+// The message list as events change it. Every change answers a new list in
+// which only the changed messages are new records. Where each call sits is
+// kept in an index, so finding it does not walk the whole list, and the
+// events of one batch copy a message's parts at most once, so a long stream
+// costs time in proportion to its length.
+export class MessageList {
+  private list: ChatMessage[];
+  private places: Map<string, Place> | null = null;
+
+  constructor(list: ChatMessage[] = []) {
+    this.list = list;
+  }
+
+  get messages(): ChatMessage[] {
+    return this.list;
+  }
+
+  replace(list: ChatMessage[]): void {
+    this.list = list;
+    this.places = null;
+  }
+
+  // Applies the "text", "reasoning" and "tool" events of a batch for the
+  // assistant message `targetId`; other events are the engine's business.
+  apply(events: readonly ChatEvent[], targetId: string): ChatMessage[] {
+    const list = this.list.slice();
+    const fresh = new Set<number>();
+    const places = this.index();
+    const writable = (index: number): ChatMessage => {
+      if (!fresh.has(index)) {
+        list[index] = { ...list[index]!, parts: list[index]!.parts.slice() };
+        fresh.add(index);
+      }
+      return list[index]!;
+    };
+    let target = -1;
+    const targetIndex = (): number => {
+      if (target >= 0) return target;
+      target = findTarget(list, targetId);
+      if (target < 0) {
+        list.push({ id: targetId, role: "assistant", parts: [] });
+        target = list.length - 1;
+        fresh.add(target);
+      }
+      return target;
+    };
+    let changed = false;
+    for (const event of events) {
+      if (event.type === "text" || event.type === "reasoning") {
+        const message = writable(targetIndex());
+        const last = message.parts[message.parts.length - 1];
+        if (last && last.type === event.type) {
+          message.parts[message.parts.length - 1] = { type: event.type, text: (last as { text: string }).text + event.delta };
+        } else {
+          message.parts.push({ type: event.type, text: event.delta });
+        }
+        changed = true;
+      } else if (event.type === "tool") {
+        const place = places.get(event.tool.id);
+        if (place) {
+          const message = writable(place.message);
+          const part = message.parts[place.part] as { type: "tool"; tool: ToolCall };
+          message.parts[place.part] = { type: "tool", tool: mergeToolCall(part.tool, event.tool) };
+        } else {
+          const at = targetIndex();
+          const message = writable(at);
+          places.set(event.tool.id, { message: at, part: message.parts.length });
+          message.parts.push({ type: "tool", tool: mergeToolCall(undefined, event.tool) });
+        }
+        changed = true;
+      }
+    }
+    if (changed) this.list = list;
+    return this.list;
+  }
+
+  // Changes every part of the call `id` through `change`.
+  updateCall(id: string, change: (call: ToolCall) => ToolCall): ChatMessage[] {
+    let changed = false;
+    const list = this.list.map((message) => {
+      if (!message.parts.some((part) => isToolPart(part) && part.tool.id === id)) return message;
+      changed = true;
+      const parts: ChatPart[] = message.parts.map((part) =>
+        isToolPart(part) && part.tool.id === id ? { type: "tool", tool: change(part.tool) } : part,
+      );
+      return { ...message, parts };
+    });
+    if (changed) this.list = list;
+    return this.list;
+  }
+
+  append(...messages: ChatMessage[]): ChatMessage[] {
+    this.list = [...this.list, ...messages];
+    return this.list;
+  }
+
+  findCall(id: string): ToolCall | undefined {
+    const place = this.index().get(id);
+    if (!place) return undefined;
+    return (this.list[place.message]!.parts[place.part] as { tool: ToolCall }).tool;
+  }
+
+  private index(): Map<string, Place> {
+    if (this.places) return this.places;
+    const places = new Map<string, Place>();
+    this.list.forEach((message, m) =>
+      message.parts.forEach((part, p) => {
+        if (isToolPart(part) && !places.has(part.tool.id)) places.set(part.tool.id, { message: m, part: p });
+      }),
+    );
+    this.places = places;
+    return places;
+  }
+}
+
+// The assistant message with that id, else the last assistant message.
+function findTarget(list: readonly ChatMessage[], targetId: string): number {
+  let lastAssistant = -1;
+  for (let i = list.length - 1; i >= 0; i--) {
+    const message = list[i]!;
+    if (message.role !== "assistant") continue;
+    if (message.id === targetId) return i;
+    if (lastAssistant < 0) lastAssistant = i;
+  }
+  return lastAssistant;
+}

@@ -1,0 +1,47 @@
+// What both recorders share: a format chosen by support test, chunks kept as
+// they come, and one promise for the whole recording when it stops.
+
+export function pickFormat(candidates: readonly string[]): string | undefined {
+  if (typeof MediaRecorder === "undefined" || typeof MediaRecorder.isTypeSupported !== "function") return undefined;
+  return candidates.find((type) => MediaRecorder.isTypeSupported(type));
+}
+
+export interface Take {
+  recorder: MediaRecorder;
+  // The whole recording once stopped; null when nothing was recorded or the
+  // recorder would not stop.
+  finish: () => Promise<Blob | null>;
+}
+
+export function startTake(stream: MediaStream, format: string | undefined, fallbackType: string, timeslice?: number): Take {
+  const recorder = format ? new MediaRecorder(stream, { mimeType: format }) : new MediaRecorder(stream);
+  const chunks: Blob[] = [];
+  recorder.ondataavailable = (event) => {
+    if (event.data && event.data.size > 0) chunks.push(event.data);
+  };
+  const stopped = new Promise<void>((resolve) => recorder.addEventListener("stop", () => resolve(), { once: true }));
+  if (timeslice === undefined) recorder.start();
+  else recorder.start(timeslice);
+  return {
+    recorder,
+    finish: async () => {
+      try {
+        if (recorder.state !== "inactive") recorder.stop();
+        await stopped;
+      } catch {
+        return null;
+      }
+      if (chunks.length === 0) return null;
+      return new Blob(chunks, { type: format ?? fallbackType });
+    },
+  };
+}
+
+export function stopTracks(...streams: (MediaStream | null | undefined)[]): void {
+  for (const stream of streams) stream?.getTracks().forEach((track) => track.stop());
+}
+
+export function errorText(error: unknown, fallback: string): string {
+  const message = (error as { message?: unknown } | null)?.message;
+  return typeof message === "string" && message !== "" ? message : fallback;
+}

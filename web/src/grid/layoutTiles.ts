@@ -1,0 +1,68 @@
+import { TILE_SIZES, type TileSizeName } from "./tileSizes";
+
+export const GRID_ROWS = 400;
+export const ROW_HEIGHT = 96;
+export const GAP = 8;
+export const WIDE_GRID_MIN_WIDTH = 900;
+
+export interface Placement {
+  id: string;
+  col: number;
+  row: number;
+  cols: number;
+  rows: number;
+}
+
+export function columnsFor(width: number): 4 | 8 {
+  return width >= WIDE_GRID_MIN_WIDTH ? 8 : 4;
+}
+
+export function cellWidth(width: number, columns: number): number {
+  return width <= 0 ? 0 : (width - GAP * (columns - 1)) / columns;
+}
+
+// First-fit packing into a bounded occupancy grid. Non-icon tiles go first;
+// icons start below the lowest of them. A tile that finds no room is stacked
+// under everything, without taking cells.
+export function layoutTiles(tiles: readonly { id: string; size: TileSizeName }[], columns: number): Placement[] {
+  const taken: boolean[][] = Array.from({ length: GRID_ROWS }, () => new Array<boolean>(columns).fill(false));
+  const placements: Placement[] = [];
+  let lowest = 0;
+  // Rows above this one are full; no scan needs to look at them again.
+  let firstOpenRow = 0;
+  const rowFull = (row: number) => taken[row]!.every(Boolean);
+
+  const fits = (row: number, col: number, cols: number, rows: number) => {
+    for (let r = row; r < row + rows; r++) for (let c = col; c < col + cols; c++) if (taken[r]![c]) return false;
+    return true;
+  };
+
+  const place = (id: string, size: TileSizeName, startRow: number): number => {
+    const cols = Math.min(TILE_SIZES[size].cols, columns);
+    const rows = TILE_SIZES[size].rows;
+    for (let row = Math.max(startRow, firstOpenRow); row < GRID_ROWS - rows; row++) {
+      for (let col = 0; col + cols <= columns; col++) {
+        if (!fits(row, col, cols, rows)) continue;
+        for (let r = row; r < row + rows; r++) for (let c = col; c < col + cols; c++) taken[r]![c] = true;
+        placements.push({ id, col, row, cols, rows });
+        lowest = Math.max(lowest, row + rows);
+        while (firstOpenRow < GRID_ROWS && rowFull(firstOpenRow)) firstOpenRow++;
+        return row + rows;
+      }
+    }
+    const row = lowest;
+    placements.push({ id, col: 0, row, cols, rows });
+    lowest = row + rows;
+    return row + rows;
+  };
+
+  let belowWide = 0;
+  for (const tile of tiles) if (tile.size !== "icon") belowWide = Math.max(belowWide, place(tile.id, tile.size, 0));
+  for (const tile of tiles) if (tile.size === "icon") place(tile.id, tile.size, belowWide);
+  return placements;
+}
+
+export function gridHeight(placements: readonly Placement[]): number {
+  const rows = placements.reduce((n, p) => Math.max(n, p.row + p.rows), 0);
+  return rows === 0 ? 0 : rows * ROW_HEIGHT + (rows - 1) * GAP;
+}

@@ -1,0 +1,115 @@
+import "./jobs.css";
+import { memo, useCallback, useRef, useState } from "react";
+import { Glyph } from "../ui/glyphs/glyphs";
+import { formatCountdown } from "./ages";
+import { scheduleView, type ScheduleAssetLike } from "./scheduleAsset";
+import { useCountdownClock } from "./useCountdownClock";
+import { useOutsidePress } from "./useOutsidePress";
+
+type ScheduleAction<A> = (asset: A) => void;
+
+interface ScheduleTileProps<A extends ScheduleAssetLike> {
+  asset: A;
+  pulsing: boolean;
+  onEdit: ScheduleAction<A>;
+  onViewRuns: ScheduleAction<A>;
+  onTogglePaused: ScheduleAction<A>;
+  onRunNow: ScheduleAction<A>;
+  onDelete: ScheduleAction<A>;
+}
+
+function ScheduleTileView<A extends ScheduleAssetLike>({ asset, pulsing, onEdit, onViewRuns, onTogglePaused, onRunNow, onDelete }: ScheduleTileProps<A>) {
+  const view = scheduleView(asset);
+  const counting = view.active && view.nextRunAt !== null;
+  const now = useCountdownClock(view.nextRunAt, counting);
+  const [menuOpen, setMenuOpen] = useState(false);
+  const menuRef = useRef<HTMLDivElement>(null);
+  const closeMenu = useCallback(() => setMenuOpen(false), []);
+  useOutsidePress(menuRef, menuOpen, closeMenu);
+
+  const choose = (action: ScheduleAction<A>) => () => {
+    setMenuOpen(false);
+    action(asset);
+  };
+
+  const icon = typeof asset.icon === "string" && asset.icon !== "" ? asset.icon : "clock.arrow.2.circlepath";
+  return (
+    <div
+      className={"schedule-tile" + (view.active ? "" : " paused") + (pulsing ? " pulse" : "")}
+      style={{ ["--schedule-tint" as string]: view.tint }}
+      data-asset-id={asset.id}
+    >
+      <button type="button" className="schedule-tile-main" title="Edit schedule" onClick={() => onEdit(asset)}>
+        <span
+          className="schedule-tile-icon"
+          style={{ color: view.tint, background: `color-mix(in srgb, ${view.tint} ${view.active ? 14 : 8}%, transparent)` }}
+        >
+          <Glyph name={icon} size={18} />
+          <span className="schedule-tile-dot" style={{ background: view.dot }} />
+        </span>
+        <span className="schedule-tile-text">
+          <span className="schedule-tile-name">{view.name}</span>
+          <span className="schedule-tile-sub">
+            <span>{view.summary ?? "Scheduled"}</span>
+            {counting && (
+              <>
+                <span aria-hidden="true"> · </span>
+                <span className="schedule-tile-countdown" style={{ color: view.tint }}>
+                  {formatCountdown(view.nextRunAt!, now)}
+                </span>
+              </>
+            )}
+            {view.totalRuns > 0 && (
+              <>
+                <span aria-hidden="true"> · </span>
+                <span>{`${view.totalRuns} runs`}</span>
+              </>
+            )}
+            {view.failCount > 0 && (
+              <>
+                <span aria-hidden="true"> · </span>
+                <span className="schedule-tile-fails">{`${view.failCount} failed`}</span>
+              </>
+            )}
+          </span>
+          {view.lastError && (
+            <span className="schedule-tile-error" title={view.lastError.full}>
+              ✕ {view.lastError.line}
+            </span>
+          )}
+        </span>
+      </button>
+      <div className="schedule-tile-menu-host" ref={menuRef}>
+        <button
+          type="button"
+          className="schedule-tile-menu-button"
+          aria-label="Schedule actions"
+          aria-haspopup="menu"
+          aria-expanded={menuOpen}
+          onClick={() => setMenuOpen((o) => !o)}
+        >
+          ⋯
+        </button>
+        {menuOpen && (
+          <div className="schedule-tile-menu" role="menu">
+            <button type="button" role="menuitem" onClick={choose(onViewRuns)}>
+              View Runs
+            </button>
+            <button type="button" role="menuitem" onClick={choose(onRunNow)}>
+              Run Now
+            </button>
+            <button type="button" role="menuitem" onClick={choose(onTogglePaused)}>
+              {view.active ? "Pause" : "Resume"}
+            </button>
+            <div className="schedule-tile-menu-sep" role="separator" />
+            <button type="button" role="menuitem" className="danger" onClick={choose(onDelete)}>
+              Delete
+            </button>
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}
+
+export const ScheduleTile = memo(ScheduleTileView) as typeof ScheduleTileView;

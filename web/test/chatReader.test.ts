@@ -1,0 +1,123 @@
+import { describe, expect, it } from "vitest";
+import { eventFromBlock } from "../src/chat/chatEventBlock";
+import { guardIdleStream, readChatEvents } from "../src/chat/readChatEvents";
+import type { ChatEvent } from "../src/chat/types";
+
+const block = (name: string | null, ...data: string[]) =>
+  [name === null ? [] : [`event: ${name}`], data.map((d) => `data: ${d}`)].flat().join("\n");
+
+describe("one block of the event stream", () => {
+  it.each([
+    ["created gives the response id", block("response.created", '{"response":{"id":"resp_1"}}'), { type: "response_id", id: "resp_1" }, false],
+    ["created without an id", block("response.created", '{"response":{"id":""}}'), null, false],
+    ["a text delta", block("response.output_text.delta", '{"delta":"Hi"}'), { type: "text", delta: "Hi" }, false],
+    ["an empty delta changes nothing", block("response.output_text.delta", '{"delta":""}'), null, false],
+    ["completed is terminal", block("response.completed", "{}"), null, true],
+    ["completed without data is skipped", "event: response.completed", null, false],
+    ["failed with the error's message and type", block("response.failed", '{"error":{"message":"M","type":"billing"}}'), { type: "error", message: "M", errorType: "billing" }, true],
+    ["failed reads the response's error next", block("response.failed", '{"error":{"message":""},"response":{"error":{"message":"R","type":"t"}}}'), { type: "error", message: "R", errorType: "t" }, true],
+    ["failed that is not JSON", block("response.failed", "oops"), { type: "error", message: "Request failed" }, true],
+    ["other response names are ignored", block("response.in_progress", "{}"), null, false],
+    ["reasoning", block("quenro.reasoning", '{"delta":"hmm"}'), { type: "reasoning", delta: "hmm" }, false],
+    ["done is terminal", block("quenro.done", "{}"), null, true],
+    ["done that is not JSON is ignored altogether", block("quenro.done", "{"), null, false],
+    ["other quenro names are ignored", block("quenro.progress", "{}"), null, false],
+    ["an unnamed [DONE] is terminal", block(null, "[DONE]"), null, true],
+    ["an unnamed choices delta is text", block(null, '{"choices":[{"delta":{"content":"x"}}]}'), { type: "text", delta: "x" }, false],
+    ["two data lines are joined with a line feed", block("quenro.reasoning", '{"delta":', '"two"}'), { type: "reasoning", delta: "two" }, false],
+    ["a data: line without the space is ignored", 'event: quenro.reasoning\ndata:{"delta":"no"}', null, false],
+    ["a later event line wins", 'event: quenro.reasoning\nevent: response.output_text.delta\ndata: {"delta":"d"}', { type: "text", delta: "d" }, false],
+    ["a carriage return is an ordinary character", 'event: response.completed\r\ndata: {}', null, false],
+  ] as const)("%s", (_, text, event, terminal) => {
+    expect(eventFromBlock(text)).toEqual({ event, terminal });
+  });
+
+  it.each([
+    ["started", "quenro.tool_started", { id: "c", name: "host_exec", input: { command: "ls" } }, { id: "c", status: "running", name: "host_exec", input: { command: "ls" } }],
+    ["started without input", "quenro.tool_started", { id: "c", name: "n" }, { id: "c", status: "running", name: "n", input: {} }],
+    ["completed takes its output and leaves the name alone when it has none", "quenro.tool_completed", { id: "c", output: 7 }, { id: "c", status: "completed", output: 7 }],
+    ["failed takes its error", "quenro.tool_failed", { id: "c", name: "n", error: "E" }, { id: "c", status: "failed", name: "n", error: "E" }],
+    ["suspended defaults its target to approval", "quenro.tool_suspended", { id: "c", name: "n" }, { id: "c", status: "suspended", name: "n", input: {}, target: "approval", targetAssetId: undefined }],
+    ["suspended reads target_asset_id", "quenro.tool_suspended", { id: "c", name: "n", target: "client", target_asset_id: "host_1" }, { id: "c", status: "suspended", name: "n", input: {}, target: "client", targetAssetId: "host_1" }],
+    ["decorations only when of their kind", "quenro.tool_started", { id: "c", name: "n", icon: 3, title: "T", effect: "read", parent_id: "p", duration_ms: "9" }, { id: "c", status: "running", name: "n", input: {}, title: "T", effect: "read", parentId: "p" }],
+    ["the preview inside the output's metadata", "quenro.tool_completed", { id: "c", output: { metadata: { preview: { type: "doc" } } } }, { id: "c", status: "completed", output: { metadata: { preview: { type: "doc" } } }, preview: { type: "doc" } }],
+  ])("a tool event: %s", (_, name, data, tool) => {
+    expect(eventFromBlock(block(name, JSON.stringify(data)))).toEqual({ event: { type: "tool", tool }, terminal: false });
+  });
+
+  it("leaves out a tool event without an id", () => {
+    expect(eventFromBlock(block("quenro.tool_started", '{"name":"n"}'))).toEqual({ event: null, terminal: false });
+  });
+});
+
+function streamOf(chunks: (string | Uint8Array)[]): ReadableStream<Uint8Array> {
+  const encoder = new TextEncoder();
+  return new ReadableStream({
+    start(controller) {
+      for (const chunk of chunks) controller.enqueue(typeof chunk === "string" ? encoder.encode(chunk) : chunk);
+      controller.close();
+    },
+  });
+}
+
+async function readAll(stream: ReadableStream<Uint8Array>) {
+  const events: ChatEvent[] = [];
+  const terminal = await readChatEvents(stream, (batch) => events.push(...batch));
+  return { events, terminal };
+}
+
+describe("reading a stream", () => {
+  const hello = 'event: response.output_text.delta\ndata: {"delta":"héllo ✓"}\n\n';
+  const bytes = new TextEncoder().encode(hello);
+
+  it.each([
+    ["one chunk", [hello]],
+    ["a block cut in the middle", [hello.slice(0, 20), hello.slice(20)]],
+    ["the blank line itself cut in two", [hello.slice(0, -1), "\n"]],
+    ["a multi-byte character cut between chunks", [bytes.slice(0, 40), bytes.slice(40, 41), bytes.slice(41)]],
+    ["one byte at a time", [...bytes].map((b) => new Uint8Array([b]))],
+  ])("%s", async (_, chunks) => {
+    expect(await readAll(streamOf(chunks))).toEqual({ events: [{ type: "text", delta: "héllo ✓" }], terminal: false });
+  });
+
+  it("tells a terminal event anywhere in the stream, and drops an unfinished block", async () => {
+    const stream = streamOf(["event: response.completed\ndata: {}\n\n", ': comment\n\nevent: quenro.reasoning\ndata: {"delta":"late"}\n\n', 'data: {"choices":[{"delta":{"content":"cut"}}]}']);
+    expect(await readAll(stream)).toEqual({ events: [{ type: "reasoning", delta: "late" }], terminal: true });
+  });
+
+  it("hands the events of one chunk on together, consecutive deltas as one", async () => {
+    const escaped = 'event: response.output_text.delta\ndata: {"delta":"say \\"hi\\"\\n"}\n\n';
+    const thought = 'event: quenro.reasoning\ndata: {"delta":"t"}\n\n';
+    const batches: ChatEvent[][] = [];
+    await readChatEvents(streamOf([hello + hello + escaped + thought + hello.slice(0, 10), hello.slice(10)]), (b) => batches.push(b));
+    expect(batches).toEqual([
+      [{ type: "text", delta: "héllo ✓héllo ✓" }, { type: "text", delta: 'say "hi"\n' }, { type: "reasoning", delta: "t" }],
+      [{ type: "text", delta: "héllo ✓" }],
+    ]);
+  });
+});
+
+describe("the idle guard", () => {
+  it("ends a stream that stays silent, and cancels it", async () => {
+    let cancelled = false;
+    const silent = new ReadableStream<Uint8Array>({
+      start(controller) {
+        controller.enqueue(new TextEncoder().encode('event: quenro.reasoning\ndata: {"delta":"a"}\n\n'));
+      },
+      cancel() {
+        cancelled = true;
+      },
+    });
+    expect(await readAll(guardIdleStream(silent, 30))).toEqual({ events: [{ type: "reasoning", delta: "a" }], terminal: false });
+    expect(cancelled).toBe(true);
+  });
+
+  it("passes a read error on", async () => {
+    const broken = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        controller.error(new Error("connection reset"));
+      },
+    });
+    await expect(readAll(guardIdleStream(broken, 1_000))).rejects.toThrow("connection reset");
+  });
+});
