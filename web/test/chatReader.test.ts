@@ -85,10 +85,15 @@ describe("reading a stream", () => {
     expect(await readAll(stream)).toEqual({ events: [{ type: "reasoning", delta: "late" }], terminal: true });
   });
 
-  it("hands the events of one chunk on together", async () => {
-    const batches: number[] = [];
-    await readChatEvents(streamOf([hello + hello + hello.slice(0, 10), hello.slice(10)]), (b) => batches.push(b.length));
-    expect(batches).toEqual([2, 1]);
+  it("hands the events of one chunk on together, consecutive deltas as one", async () => {
+    const escaped = 'event: response.output_text.delta\ndata: {"delta":"say \\"hi\\"\\n"}\n\n';
+    const thought = 'event: quenro.reasoning\ndata: {"delta":"t"}\n\n';
+    const batches: ChatEvent[][] = [];
+    await readChatEvents(streamOf([hello + hello + escaped + thought + hello.slice(0, 10), hello.slice(10)]), (b) => batches.push(b));
+    expect(batches).toEqual([
+      [{ type: "text", delta: "héllo ✓héllo ✓" }, { type: "text", delta: 'say "hi"\n' }, { type: "reasoning", delta: "t" }],
+      [{ type: "text", delta: "héllo ✓" }],
+    ]);
   });
 });
 

@@ -33,6 +33,14 @@ function text(value: unknown): string | undefined {
 // One block of the stream, cut at the blank line: its event name and its data
 // lines. Only a line feed ends a line; a carriage return is kept as it is.
 export function splitBlock(block: string): { name: string | undefined; data: string } {
+  // Most blocks are one event line and one data line; they are cut without
+  // walking the lines.
+  if (block.startsWith("event: ")) {
+    const newline = block.indexOf("\n");
+    if (newline > 0 && block.startsWith("data: ", newline + 1) && block.indexOf("\n", newline + 1) < 0) {
+      return { name: block.slice(7, newline), data: block.slice(newline + 7) };
+    }
+  }
   let name: string | undefined;
   let data: string[] | undefined;
   let start = 0;

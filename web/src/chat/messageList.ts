@@ -5,9 +5,10 @@ import { isToolPart } from "./types";
 // carries replace (or, when undefined, remove) the old values.
 export function mergeToolCall(old: ToolCall | undefined, patch: ToolPatch): ToolCall {
   const merged: Record<string, unknown> = { ...old };
-  for (const [key, value] of Object.entries(patch)) {
-    if (value === undefined) delete merged[key];
-    else merged[key] = value;
+  for (const key in patch) {
+    const value = patch[key as keyof ToolPatch];
+    if (value !== undefined) merged[key] = value;
+    else if (key in merged) delete merged[key];
   }
   merged.name ??= "";
   merged.input ??= {};

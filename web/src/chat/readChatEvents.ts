@@ -1,20 +1,49 @@
 import { eventFromBlock } from "./chatEventBlock";
 import type { ChatEvent } from "./types";
 
-// Cuts decoded text into the blocks between blank lines; whatever follows the
-// last blank line waits for the next chunk.
-export class BlockSplitter {
-  private buffer = "";
+// Most blocks of a turn are text deltas written as {"delta":"…"}. One whose
+// text holds no quote, backslash or control character means exactly that
+// text and is read without parsing; consecutive ones are handed on as one
+// delta, which the message list would have joined anyway.
+const DELTA_HEAD = 'event: response.output_text.delta\ndata: {"delta":"';
+const NOT_PLAIN = /["\\\u0000-\u001f]/;
 
-  push(text: string, onBlock: (block: string) => void): void {
+function plainDelta(buffer: string, start: number, end: number): string | undefined {
+  if (end - start < DELTA_HEAD.length + 2 || buffer.charCodeAt(end - 1) !== 125 || buffer.charCodeAt(end - 2) !== 34) return undefined;
+  if (buffer.slice(start, start + DELTA_HEAD.length) !== DELTA_HEAD) return undefined;
+  const text = buffer.slice(start + DELTA_HEAD.length, end - 2);
+  return NOT_PLAIN.test(text) ? undefined : text;
+}
+
+// Cuts decoded text into the blocks between blank lines and reads them into
+// events; whatever follows the last blank line waits for the next chunk.
+export class EventScanner {
+  private buffer = "";
+  terminal = false;
+
+  push(text: string, events: ChatEvent[]): void {
     const buffer = this.buffer + text;
+    let start = 0;
+    let pending = "";
     // The text kept from before holds no blank line, except perhaps one that
     // the new text completes.
-    let start = 0;
     for (let end = buffer.indexOf("\n\n", Math.max(0, this.buffer.length - 1)); end >= 0; end = buffer.indexOf("\n\n", start)) {
-      onBlock(buffer.slice(start, end));
+      const blockStart = start;
       start = end + 2;
+      const plain = plainDelta(buffer, blockStart, end);
+      if (plain !== undefined) {
+        pending += plain;
+        continue;
+      }
+      const result = eventFromBlock(buffer.slice(blockStart, end));
+      if (result.event) {
+        if (pending !== "") events.push({ type: "text", delta: pending });
+        pending = "";
+        events.push(result.event);
+      }
+      if (result.terminal) this.terminal = true;
     }
+    if (pending !== "") events.push({ type: "text", delta: pending });
     this.buffer = start === 0 ? buffer : buffer.slice(start);
   }
 }
@@ -30,14 +59,7 @@ export async function readChatEvents(
 ): Promise<boolean> {
   const reader = stream.getReader();
   const decoder = new TextDecoder();
-  const splitter = new BlockSplitter();
-  let terminal = false;
-  let batch: ChatEvent[] = [];
-  const onBlock = (block: string) => {
-    const result = eventFromBlock(block);
-    if (result.event) batch.push(result.event);
-    if (result.terminal) terminal = true;
-  };
+  const scanner = new EventScanner();
   const cancel = () => void reader.cancel().catch(() => {});
   signal?.addEventListener("abort", cancel);
   try {
@@ -46,15 +68,12 @@ export async function readChatEvents(
       const { done, value } = await reader.read();
       signal?.throwIfAborted();
       if (done) break;
-      splitter.push(decoder.decode(value, { stream: true }), onBlock);
-      if (batch.length > 0) {
-        const events = batch;
-        batch = [];
-        onEvents(events);
-      }
+      const events: ChatEvent[] = [];
+      scanner.push(decoder.decode(value, { stream: true }), events);
+      if (events.length > 0) onEvents(events);
     }
     // An unfinished block at the end is dropped.
-    return terminal;
+    return scanner.terminal;
   } finally {
     signal?.removeEventListener("abort", cancel);
     reader.releaseLock();

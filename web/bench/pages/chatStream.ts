@@ -1,0 +1,107 @@
+// The chat's stream reading and event application, measured on a made-up
+// stream of a long agent turn, against a loop that only cuts the same bytes
+// into blocks.
+import { MessageList } from "../../src/chat/messageList";
+import { readChatEvents } from "../../src/chat/readChatEvents";
+import type { ChatMessage } from "../../src/chat/types";
+
+const encoder = new TextEncoder();
+
+function block(name: string, data: unknown): string {
+  return `event: ${name}\ndata: ${JSON.stringify(data)}\n\n`;
+}
+
+// A turn as agents write it: mostly text in small deltas, a thought before
+// each step and a tool call started and finished every fifty events.
+export function turnEvents(count: number): string[] {
+  const events = [block("response.created", { response: { id: "resp_bench" } })];
+  for (let i = 1; events.length < count; i++) {
+    const step = i % 50;
+    if (step === 48) events.push(block("quenro.tool_started", { id: `call_${i}`, name: "host_read_file", input: { path: `~/notes/${i}.md` }, effect: "read" }));
+    else if (step === 49) events.push(block("quenro.tool_completed", { id: `call_${i - 1}`, name: "host_read_file", output: { path: `~/notes/${i - 1}.md`, size_bytes: 120 + i }, duration_ms: 12 }));
+    else if (step === 0) events.push(block("quenro.reasoning", { delta: "Checking the next file. " }));
+    else if (step === 25) events.push(block("response.output_text.delta", { delta: `a "quoted" word ` }));
+    else events.push(block("response.output_text.delta", { delta: `word${i} ünïcødé ` }));
+  }
+  return events.slice(0, count);
+}
+
+// The bytes as a socket hands them over: in pieces of about 4 KiB, cut
+// anywhere, even inside a character.
+export function chunked(events: string[], size = 4096): Uint8Array[] {
+  const bytes = encoder.encode(events.join(""));
+  const chunks: Uint8Array[] = [];
+  for (let at = 0; at < bytes.length; at += size) chunks.push(bytes.subarray(at, at + size));
+  return chunks;
+}
+
+function streamOf(chunks: Uint8Array[]): ReadableStream<Uint8Array> {
+  let next = 0;
+  return new ReadableStream({
+    pull(controller) {
+      if (next < chunks.length) controller.enqueue(chunks[next++]!);
+      else controller.close();
+    },
+  });
+}
+
+// The floor: the same stream, decoded and cut at its blank lines, nothing more.
+async function floor(chunks: Uint8Array[]): Promise<number> {
+  const reader = streamOf(chunks).getReader();
+  const decoder = new TextDecoder();
+  let buffer = "";
+  let blocks = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return blocks;
+    buffer += decoder.decode(value, { stream: true });
+    let start = 0;
+    for (let end = buffer.indexOf("\n\n"); end >= 0; end = buffer.indexOf("\n\n", start)) {
+      if (buffer.slice(start, end) !== "") blocks++;
+      start = end + 2;
+    }
+    buffer = buffer.slice(start);
+  }
+}
+
+async function applied(chunks: Uint8Array[], list: MessageList): Promise<ChatMessage[]> {
+  await readChatEvents(streamOf(chunks), (events) => list.apply(events, "a1"));
+  return list.messages;
+}
+
+async function timed(run: () => Promise<unknown>): Promise<number> {
+  const start = performance.now();
+  await run();
+  return performance.now() - start;
+}
+
+const start = (): MessageList => new MessageList([{ id: "a1", role: "assistant", parts: [] }]);
+
+// Best of `rounds`, each side run alternately so both see the same machine.
+async function measure(count: number, rounds: number) {
+  const events = turnEvents(count);
+  const all = chunked(events);
+  const first = chunked(events.slice(0, 1000));
+  const last = chunked(events.slice(-1000));
+  const best = { floor: Infinity, engine: Infinity, first: Infinity, last: Infinity };
+  for (let round = 0; round < rounds; round++) {
+    best.floor = Math.min(best.floor, await timed(() => floor(all)));
+    best.engine = Math.min(best.engine, await timed(() => applied(all, start())));
+    best.first = Math.min(best.first, await timed(() => applied(first, start())));
+    // The last thousand events land on the list the first ones built.
+    const built = start();
+    await applied(chunked(events.slice(0, -1000)), built);
+    const prepared = new MessageList(built.messages);
+    best.last = Math.min(best.last, await timed(() => applied(last, prepared)));
+  }
+  const check = await applied(all, start());
+  return { ...best, parts: check[0]!.parts.length };
+}
+
+declare global {
+  interface Window {
+    measureChatStream: typeof measure;
+  }
+}
+
+window.measureChatStream = measure;
