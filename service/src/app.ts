@@ -17,6 +17,8 @@ import { integrationRoutes } from "./routes/integrations.ts";
 import { syncRoutes } from "./routes/sync.ts";
 import { updateRoutes } from "./routes/update.ts";
 import { heartbeatRoutes } from "./routes/heartbeat.ts";
+import { shareRoutes } from "./routes/share.ts";
+import { welcomeRoutes } from "./routes/welcome.ts";
 import { testControlRoutes } from "./routes/testControl.ts";
 import { uploadRoutes } from "./routes/uploads.ts";
 import { agentRoutes } from "./routes/agents.ts";
@@ -26,6 +28,7 @@ import { widgetRoutes } from "./routes/widgets.ts";
 import { jobRoutes } from "./routes/jobs.ts";
 import { jobFrameRoutes } from "./routes/jobsFrames.ts";
 import { jobsTestControlRoutes } from "./routes/jobsTestControl.ts";
+import { accountRoutes } from "./routes/account.ts";
 
 export interface Service {
   runtime: Runtime;
@@ -53,8 +56,11 @@ export function createService(options: ServiceOptions): Service {
     .use(scheduleRoutes)
     .use(responseRoutes)
     .use(jobRoutes)
-    .use(jobFrameRoutes);
+    .use(jobFrameRoutes)
+    .use(shareRoutes)
+    .use(welcomeRoutes);
   router.use(widgetRoutes);
+  router.use(accountRoutes);
   if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes).use(jobsTestControlRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));

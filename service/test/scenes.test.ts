@@ -27,7 +27,7 @@ describe("worlds and scenes", () => {
   it("answers children the same for encoded and unencoded ids, and a scene's own child scenes", async () => {
     const plain = await h.call("/api/scenes/wld_northwind/children", { token: ada });
     const encoded = await h.call("/api/scenes/wld%5Fnorthwind/children", { token: ada });
-    assert.deepEqual(plain.json.map((s: any) => s.name), ["Spring launch", "Customer research"]);
+    assert.deepEqual(plain.json.map((s: any) => s.name), ["Spring launch", "Customer research", "Launch retro"]);
     assert.deepEqual(encoded.json, plain.json);
     assert.deepEqual((await h.call("/api/scenes/scn_launch/children", { token: ada })).json.map((s: any) => s.id), ["scn_presskit"]);
   });
@@ -86,7 +86,7 @@ describe("worlds and scenes", () => {
     const answer = await h.call("/api/scenes/scn_research", { method: "PUT", token: ada, body: { isArchived: true } });
     assert.equal(answer.json.is_archived, true);
     const ids = (await h.call("/api/scenes/wld_northwind/children", { token: ada })).json.map((s: any) => s.id);
-    assert.deepEqual(ids, ["scn_launch"]);
+    assert.deepEqual(ids, ["scn_launch", "scn_retro"]);
   });
 
   it("answers a share link and the history, newest commit first", async () => {

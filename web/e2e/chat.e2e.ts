@@ -33,7 +33,7 @@ async function say(page: Page, text: string): Promise<void> {
   await page.getByRole("button", { name: "Send" }).click();
 }
 
-const conversation = (page: Page) => page.getByRole("main", { name: "Conversation" });
+const conversation = (page: Page) => page.getByRole("log", { name: "Conversation" });
 const outputs = async () => (await jobs(ui.stage)).flatMap((j) => j.requests).filter((r) => r.kind === "output");
 
 describe("the chat engine against the service", () => {

@@ -19,3 +19,8 @@ export const STORAGE_PREFIXES = {
   chatComposerDraft: "quenro.chat.composer.draft.",
   scene: "quenro.scene.",
 } as const;
+
+// The one key kept in the tab's own storage, which ends with the tab.
+export const SESSION_KEYS = {
+  signInPending: "quenro.signInPending",
+} as const;

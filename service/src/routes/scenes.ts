@@ -43,12 +43,6 @@ export function sceneRoutes(router: Router): void {
     sendJson(ctx.res, 200, ctx.runtime.store.updateNode(node.id, patch, actorOf(user), message));
   });
 
-  router.add("GET", "/api/scenes/:id/share", (ctx) => {
-    const user = requireUser(ctx);
-    const node = requireScene(ctx, user);
-    sendJson(ctx.res, 200, { url: `${ctx.runtime.baseUrl}/share/${encodeURIComponent(node.id)}/${node.slug}` });
-  });
-
   router.add("GET", "/api/scenes/:id/history", (ctx) => {
     const user = requireUser(ctx);
     const node = requireScene(ctx, user);

@@ -2,6 +2,7 @@ import { Store, type Actor } from "./store.ts";
 import type { Asset, Job, Member, SceneNode } from "./model.ts";
 import { hashPassword } from "./passwords.ts";
 import { seedWidgets } from "./seedWidgets.ts";
+import { seedScenes } from "./seedScenes.ts";
 import { seedJobs } from "./seedJobs.ts";
 
 export const PRIMARY_USER_EMAIL = "ada@example.com";
@@ -171,13 +172,14 @@ export function seed(password: string): Store {
     asset_ids: ["ast_ops_invoices"], message_count: 1, hours: 70, last_message: null });
   seedWidgets(store, ada);
   seedJobs(store);
+  seedScenes(store, ada);
   return store;
 }
 
 const HOUR = 3_600_000;
 const ago = (hours: number) => new Date(Date.now() - hours * HOUR).toISOString();
 
-function node(
+export function node(
   store: Store,
   spec: { id: string; name: string; parent: string | null; icon: string; tint: string; days: number; description: string },
   actor: Actor,

@@ -54,7 +54,8 @@ export function FormField({ field, entry, value, onChange }: FormFieldProps) {
     );
   }
 
-  const label = (field.label ?? field.id) + (field.required ? " *" : "");
+  // Only fields the client fully supports mark themselves as required.
+  const label = (field.label ?? field.id) + (field.required && !LIMITED.has(kind) ? " *" : "");
   const helpId = field.description ? `${id}-help` : undefined;
   const placeholder = LIMITED.has(kind) ? `(${kind} field — limited support)` : text(t.placeholder);
   const common = { id, "aria-describedby": helpId, spellCheck: false, placeholder };

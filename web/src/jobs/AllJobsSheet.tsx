@@ -1,5 +1,5 @@
 import "./jobs.css";
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useState } from "react";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { JobCard } from "./JobCard";
 import { jobFilters, type AssetLike, type JobCounts, type JobFilter, type JobLike } from "./jobRecord";
@@ -11,6 +11,7 @@ interface AllJobsSheetProps {
   open: boolean;
   sceneId: string;
   initialFilter: JobFilter;
+  // The scene's own counts; a count the service did not give is not shown.
   counts: JobCounts | null | undefined;
   jobs: readonly JobLike[];
   assets: readonly AssetLike[];
@@ -28,7 +29,6 @@ function AllJobsSheetBody({ sceneId, initialFilter, counts, jobs, assets, onClos
   const [filter, setFilter] = useState<JobFilter>(initialFilter);
   useEffect(() => setFilter(initialFilter), [initialFilter]);
   const pages = useJobPages(true, sceneId, filter, jobs);
-  const assetsById = useMemo(() => new Map(assets.map((a) => [a.id, a])), [assets]);
 
   let list;
   if (pages.error !== null) {
@@ -39,7 +39,7 @@ function AllJobsSheetBody({ sceneId, initialFilter, counts, jobs, assets, onClos
     list = (
       <div className="all-jobs-sessions">
         {pages.jobs.map((job) => (
-          <SessionRow key={job.id} job={job} onPress={onSelectJob} />
+          <SessionRow key={job.id} job={job} onOpen={onSelectJob} />
         ))}
       </div>
     );
@@ -47,7 +47,7 @@ function AllJobsSheetBody({ sceneId, initialFilter, counts, jobs, assets, onClos
     list = (
       <div className="all-jobs-grid">
         {pages.jobs.map((job) => (
-          <JobCard key={job.id} job={job} assetsById={assetsById} onPress={onSelectJob} />
+          <JobCard key={job.id} job={job} assets={assets} onOpen={onSelectJob} />
         ))}
       </div>
     );
@@ -80,7 +80,7 @@ function AllJobsSheetBody({ sceneId, initialFilter, counts, jobs, assets, onClos
           );
         })}
       </div>
-      <div className="jobs-sheet-body">
+      <div className="jobs-sheet-body" tabIndex={0}>
         {list}
         {pages.error === null && pages.hasMore && pages.jobs.length > 0 && (
           <button type="button" className="button all-jobs-more" disabled={pages.loading} onClick={pages.loadMore}>

@@ -60,7 +60,7 @@ function HistorySheetBody({ sceneId, onClose }: Omit<HistorySheetProps, "open">)
   );
   return (
     <Sheet title="History" {...HISTORY_DETENTS} onClose={onClose} closeOnEscape={false} className="jobs-sheet history-sheet" header={header}>
-      <div className="jobs-sheet-body">{body}</div>
+      <div className="jobs-sheet-body" tabIndex={0}>{body}</div>
     </Sheet>
   );
 }

@@ -1,8 +1,8 @@
 import "./jobs.css";
-import { memo } from "react";
+import { memo, useMemo } from "react";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { shortAge } from "./ages";
-import { assetTint } from "./assetTint";
+import { tileColor } from "../grid/tileColor";
 import {
   distinctJobAssets,
   initial,
@@ -19,23 +19,24 @@ const SHOWN_ASSETS = 3;
 
 interface JobCardProps {
   job: JobLike;
-  assetsById: ReadonlyMap<string, AssetLike>;
-  onPress: (jobId: string) => void;
+  assets: readonly AssetLike[];
+  onOpen: (jobId: string) => void;
 }
 
-export const JobCard = memo(function JobCard({ job, assetsById, onPress }: JobCardProps) {
-  const assets = distinctJobAssets(job, assetsById);
+export const JobCard = memo(function JobCard({ job, assets: sceneAssets, onOpen }: JobCardProps) {
+  const byId = useMemo(() => new Map(sceneAssets.map((a) => [a.id, a])), [sceneAssets]);
+  const assets = distinctJobAssets(job, byId);
   const extra = assets.length - SHOWN_ASSETS;
   const pill = statusPill(job);
   const body = jobBody(job);
   const count = messageCount(job);
   const title = jobTitle(job);
   return (
-    <button type="button" className="jobs-strip-card" onClick={() => onPress(job.id)}>
+    <button type="button" className="jobs-strip-card" onClick={() => onOpen(job.id)}>
       <span className="jc-top">
         <span className="jc-assets">
           {assets.slice(0, SHOWN_ASSETS).map((asset, i) => {
-            const tint = assetTint(asset);
+            const tint = tileColor(asset);
             return (
               <span
                 key={asset.id}

@@ -3,7 +3,8 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { useBottomSheet } from "../ui/useBottomSheet";
 import { draftScopeOf } from "./jobSheetState";
-import { JobComposer, type ComposerMessage } from "./JobComposer";
+import type { ComposerMessage } from "../composer/composerMessage";
+import { WorkspaceComposer } from "../composer/WorkspaceComposer";
 import { JobMenu } from "./JobMenu";
 import { useJobFrame, type PendingJob } from "./useJobFrame";
 import { usePresentationSwitch } from "./usePresentationSwitch";
@@ -29,8 +30,9 @@ export function JobSheet(props: JobSheetProps) {
   return open ? <OpenJobSheet {...props} job={job} /> : null;
 }
 
-function OpenJobSheet({ jobId, pendingJob, sceneId, title, onClose, onNewJob, job }: JobSheetProps & { job: ReturnType<typeof useJobFrame> }) {
+function OpenJobSheet({ jobId, pendingJob, sceneId, worldId, title, onClose, onNewJob, job }: JobSheetProps & { job: ReturnType<typeof useJobFrame> }) {
   const [popped, setPopped] = useState(false);
+  const [sendError, setSendError] = useState<string | null>(null);
   const wide = useWideWindow();
   const sheet = useRef<HTMLElement>(null);
   usePresentationSwitch(sheet, popped ? "popped" : "docked");
@@ -44,7 +46,7 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, title, onClose, onNewJob, jo
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== "Escape") return;
       // An asset sheet above this one takes its own Escape.
-      if (document.querySelector(".asset-sheet.open")) return;
+      if (document.querySelector(".asset-sheet")) return;
       if (live.current.popped) setPopped(false);
       else live.current.onClose();
     };
@@ -63,7 +65,20 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, title, onClose, onNewJob, jo
     return () => document.body.classList.remove("job-sheet-docked");
   }, [docked]);
 
-  const send = useCallback((message: ComposerMessage) => deliver(message), [deliver]);
+  // The composer keeps the text and files of a send that failed; the line
+  // above it says why.
+  const send = useCallback(
+    async (message: ComposerMessage) => {
+      setSendError(null);
+      try {
+        await deliver(message);
+      } catch (error) {
+        setSendError((error as Error).message);
+        throw error;
+      }
+    },
+    [deliver],
+  );
 
   const frameJobId = frame?.jobId ?? jobId;
   const shownTitle = title || (frameJobId ? `Job ${frameJobId.slice(0, 8)}` : "New chat");
@@ -139,13 +154,22 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, title, onClose, onNewJob, jo
             />
           )}
         </div>
-        <JobComposer
-          placeholder={frameJobId ? "Follow up…" : "New job…"}
-          draftScope={scope}
-          preserveDraftOnKeyChange={preserve}
-          focusKey={focusKey}
-          onSend={send}
-        />
+        <div className="job-sheet-composer">
+          {sendError && (
+            <p className="job-sheet-send-error" role="alert">
+              {sendError}
+            </p>
+          )}
+          <WorkspaceComposer
+            sceneId={sceneId}
+            orgId={worldId}
+            placeholder={frameJobId ? "Follow up…" : "New job…"}
+            draftScope={scope}
+            preserveDraftOnKeyChange={preserve}
+            focusKey={focusKey}
+            onSend={send}
+          />
+        </div>
       </section>
     </>
   );

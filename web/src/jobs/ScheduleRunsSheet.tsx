@@ -4,13 +4,13 @@ import type { JobLike } from "./jobRecord";
 import { runMark, runTitle, scheduleRuns, scheduleView, type ScheduleAssetLike } from "./scheduleAsset";
 import { Sheet } from "../sheets/Sheet";
 
-interface ScheduleRunsSheetProps {
-  asset: ScheduleAssetLike | null;
+interface ScheduleRunsSheetProps<A extends ScheduleAssetLike> {
+  schedule: A | null;
   jobs: readonly JobLike[];
   onClose: () => void;
   onSelectJob: (jobId: string) => void;
-  onTogglePause: () => void;
-  onRunNow: () => void;
+  onTogglePaused: (asset: A) => void;
+  onRunNow: (asset: A) => void;
 }
 
 export const RUNS_DETENTS = { detents: [0.5, 0.8, 0.97], initial: 0.7 } as const;
@@ -19,7 +19,7 @@ const MARKS = { running: "◌", failed: "✕", done: "✓" } as const;
 const MARK_LABELS = { running: "Running", failed: "Failed", done: "Done" } as const;
 
 // Drawn from the scene record alone: what the record holds is what shows.
-export function ScheduleRunsSheet({ asset, jobs, onClose, onSelectJob, onTogglePause, onRunNow }: ScheduleRunsSheetProps) {
+export function ScheduleRunsSheet<A extends ScheduleAssetLike>({ schedule: asset, jobs, onClose, onSelectJob, onTogglePaused, onRunNow }: ScheduleRunsSheetProps<A>) {
   if (!asset) return null;
   const view = scheduleView(asset);
   const runs = scheduleRuns(jobs, asset);
@@ -31,10 +31,10 @@ export function ScheduleRunsSheet({ asset, jobs, onClose, onSelectJob, onToggleP
         <p className="runs-sheet-summary muted">{(view.summary ?? "") + state}</p>
       </div>
       <div className="runs-sheet-actions">
-        <button type="button" className="button" onClick={onTogglePause}>
+        <button type="button" className="button" onClick={() => onTogglePaused(asset)}>
           {view.active ? "Pause" : "Resume"}
         </button>
-        <button type="button" className="button accent" onClick={onRunNow}>
+        <button type="button" className="button accent" onClick={() => onRunNow(asset)}>
           Run Now
         </button>
         <button type="button" className="icon-button" aria-label="Close" title="Close" onClick={onClose}>
@@ -45,7 +45,7 @@ export function ScheduleRunsSheet({ asset, jobs, onClose, onSelectJob, onToggleP
   );
   return (
     <Sheet title={`Runs of ${view.name}`} {...RUNS_DETENTS} onClose={onClose} className="jobs-sheet runs-sheet" header={header}>
-      <div className="jobs-sheet-body">
+      <div className="jobs-sheet-body" tabIndex={0}>
         {runs.length === 0 ? (
           <p className="muted runs-sheet-empty">No runs yet</p>
         ) : (

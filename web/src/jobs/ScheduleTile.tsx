@@ -6,20 +6,19 @@ import { scheduleView, type ScheduleAssetLike } from "./scheduleAsset";
 import { useCountdownClock } from "./useCountdownClock";
 import { useOutsidePress } from "./useOutsidePress";
 
-export interface ScheduleActions {
-  onEdit: () => void;
-  onViewRuns: () => void;
-  onTogglePause: () => void;
-  onRunNow: () => void;
-  onDelete: () => void;
-}
+type ScheduleAction<A> = (asset: A) => void;
 
-interface ScheduleTileProps extends ScheduleActions {
-  asset: ScheduleAssetLike;
+interface ScheduleTileProps<A extends ScheduleAssetLike> {
+  asset: A;
   pulsing: boolean;
+  onEdit: ScheduleAction<A>;
+  onViewRuns: ScheduleAction<A>;
+  onTogglePaused: ScheduleAction<A>;
+  onRunNow: ScheduleAction<A>;
+  onDelete: ScheduleAction<A>;
 }
 
-export const ScheduleTile = memo(function ScheduleTile({ asset, pulsing, onEdit, onViewRuns, onTogglePause, onRunNow, onDelete }: ScheduleTileProps) {
+function ScheduleTileView<A extends ScheduleAssetLike>({ asset, pulsing, onEdit, onViewRuns, onTogglePaused, onRunNow, onDelete }: ScheduleTileProps<A>) {
   const view = scheduleView(asset);
   const counting = view.active && view.nextRunAt !== null;
   const now = useCountdownClock(view.nextRunAt, counting);
@@ -28,9 +27,9 @@ export const ScheduleTile = memo(function ScheduleTile({ asset, pulsing, onEdit,
   const closeMenu = useCallback(() => setMenuOpen(false), []);
   useOutsidePress(menuRef, menuOpen, closeMenu);
 
-  const choose = (action: () => void) => () => {
+  const choose = (action: ScheduleAction<A>) => () => {
     setMenuOpen(false);
-    action();
+    action(asset);
   };
 
   const icon = typeof asset.icon === "string" && asset.icon !== "" ? asset.icon : "clock.arrow.2.circlepath";
@@ -40,7 +39,7 @@ export const ScheduleTile = memo(function ScheduleTile({ asset, pulsing, onEdit,
       style={{ ["--schedule-tint" as string]: view.tint }}
       data-asset-id={asset.id}
     >
-      <button type="button" className="schedule-tile-main" title="Edit schedule" onClick={onEdit}>
+      <button type="button" className="schedule-tile-main" title="Edit schedule" onClick={() => onEdit(asset)}>
         <span
           className="schedule-tile-icon"
           style={{ color: view.tint, background: `color-mix(in srgb, ${view.tint} ${view.active ? 14 : 8}%, transparent)` }}
@@ -99,7 +98,7 @@ export const ScheduleTile = memo(function ScheduleTile({ asset, pulsing, onEdit,
             <button type="button" role="menuitem" onClick={choose(onRunNow)}>
               Run Now
             </button>
-            <button type="button" role="menuitem" onClick={choose(onTogglePause)}>
+            <button type="button" role="menuitem" onClick={choose(onTogglePaused)}>
               {view.active ? "Pause" : "Resume"}
             </button>
             <div className="schedule-tile-menu-sep" role="separator" />
@@ -111,4 +110,6 @@ export const ScheduleTile = memo(function ScheduleTile({ asset, pulsing, onEdit,
       </div>
     </div>
   );
-});
+}
+
+export const ScheduleTile = memo(ScheduleTileView) as typeof ScheduleTileView;

@@ -6,15 +6,15 @@ import { messageCount, type JobLike } from "./jobRecord";
 
 interface SessionRowProps {
   job: JobLike;
-  onPress: (jobId: string) => void;
+  onOpen: (jobId: string) => void;
 }
 
-export const SessionRow = memo(function SessionRow({ job, onPress }: SessionRowProps) {
+export const SessionRow = memo(function SessionRow({ job, onOpen }: SessionRowProps) {
   const system = job.origin === "system";
   const count = messageCount(job);
   const title = job.title && job.title.trim() !== "" ? job.title : system ? "System run" : "Session";
   return (
-    <button type="button" className="session-row" onClick={() => onPress(job.id)}>
+    <button type="button" className="session-row" onClick={() => onOpen(job.id)}>
       <span className={"session-row-glyph" + (system ? " is-system" : "")}>
         <Glyph name={system ? "gearshape" : "terminal"} size={13} />
       </span>

@@ -107,10 +107,10 @@ export function initial(name: string | null | undefined): string {
 
 export interface AssetLike {
   id: string;
-  name?: unknown;
-  type?: unknown;
-  icon?: unknown;
-  color?: unknown;
+  name?: string | null;
+  type?: string | null;
+  icon?: string | null;
+  color?: string | null;
 }
 
 // The job's assets that the scene knows, one per distinct glyph.

@@ -1,5 +1,5 @@
 import type { SceneAsset } from "../grid/asset";
-import { JobCard } from "./placeholders";
+import { JobCard } from "../jobs/JobCard";
 import type { JobStats, SceneJob } from "./sceneRecord";
 
 export const JOB_STRIP_SIZE = 6;

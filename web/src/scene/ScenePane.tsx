@@ -17,15 +17,13 @@ import { namedAnchors, toggleAnchor, type Anchor, type AnchorToggle } from "./an
 import { EmptyScene } from "./EmptyScene";
 import { JobsSection } from "./JobsSection";
 import { AddAssetsSheet } from "../integrations/AddAssetsSheet";
-import {
-  AllJobsSheet,
-  HistorySheet,
-  JobSheet,
-  ScheduleRunsSheet,
-  WorkspaceComposer,
-  type ComposerMessage,
-  type PendingJob,
-} from "./placeholders";
+import { WorkspaceComposer, type ComposerMessage } from "./placeholders";
+import { AllJobsSheet } from "../jobs/AllJobsSheet";
+import { HistorySheet } from "../jobs/HistorySheet";
+import { JobSheet } from "../jobs/JobSheet";
+import type { JobCounts } from "../jobs/jobRecord";
+import { ScheduleRunsSheet } from "../jobs/ScheduleRunsSheet";
+import type { PendingJob } from "../jobs/useJobFrame";
 import { SceneHeader } from "./SceneHeader";
 import { SceneSkeleton } from "./SceneSkeleton";
 import { SceneUploads } from "./SceneUploads";
@@ -257,8 +255,9 @@ export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePan
       <UsageSheet scene={usageKey ? sceneNode : null} isRoot={worldId === sceneId} onClose={() => setUsage(null)} />
       <AllJobsSheet
         open={!!allJobsKey}
+        sceneId={sceneId}
         initialFilter={allJobsKey === "sessions" ? "sessions" : "open"}
-        counts={stats}
+        counts={scene?.jobCounts as JobCounts | undefined}
         jobs={jobs}
         assets={assets}
         onSelectJob={selectJobFrom(() => setAllJobs(null))}

@@ -1,5 +1,5 @@
 import type { SceneAsset } from "../grid/asset";
-import { ScheduleTile } from "./placeholders";
+import { ScheduleTile } from "../jobs/ScheduleTile";
 
 interface SchedulesSectionProps {
   schedules: SceneAsset[];

@@ -1,8 +1,10 @@
+import { SESSION_KEYS } from "../storageKeys";
+
 // A browser sign-in leaves this page and comes back with its result in the
 // address. Only a page that sent the browser away itself takes that result:
 // a link that carries a token or a server must not sign anyone in.
 
-const PENDING_KEY = "quenro.signInPending";
+const PENDING_KEY = SESSION_KEYS.signInPending;
 const RESULT_KEYS = ["token", "error", "server"] as const;
 const REMOVED_KEYS = [...RESULT_KEYS, "linked"];
 

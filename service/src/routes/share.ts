@@ -1,0 +1,102 @@
+import { existsSync, readFileSync } from "node:fs";
+import { extname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import type { Router } from "../http/router.ts";
+import { HttpError, notFound } from "../http/errors.ts";
+import { requireScene, requireUser } from "../http/auth.ts";
+import { sendJson } from "../http/io.ts";
+import type { Asset, SceneNode } from "../state/model.ts";
+import type { Store } from "../state/store.ts";
+import { sceneForShareToken, shareTokenFor } from "../sync/shareTokens.ts";
+import { followScene } from "../sync/eventStream.ts";
+
+// The built front end beside this service, unless the environment names another.
+const webDist = () => process.env.QUENRO_WEB_DIST ?? fileURLToPath(new URL("../../../web/dist/", import.meta.url));
+const ASSET_NAME = /^[\w-]+(\.[\w-]+)+$/;
+const TYPES: Record<string, string> = {
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+  ".woff2": "font/woff2",
+};
+
+// The share link: the built front end, handed the scene's public record
+// before its script runs, and the stream that tells an open page to reload.
+export function shareRoutes(router: Router): void {
+  router.add("GET", "/api/scenes/:id/share", (ctx) => {
+    const user = requireUser(ctx);
+    const node = requireScene(ctx, user);
+    sendJson(ctx.res, 200, { url: `${ctx.runtime.baseUrl}/share/${shareTokenFor(ctx.runtime.store, node.id)}` });
+  });
+
+  router.add("GET", "/share/:token", (ctx) => {
+    const store = ctx.runtime.store;
+    const sceneId = sceneForShareToken(store, ctx.params.token!);
+    const node = sceneId ? store.node(sceneId) : undefined;
+    if (!node || node.is_archived) throw notFound("this share link does not exist");
+    const page = readPage();
+    const record = { ...publicRecord(store, node), live: true };
+    const html = page.replace("<script", `<script>window.__QUENRO_PUBLIC__ = ${scriptJson(record)};</script>\n    <script`);
+    ctx.res.writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store" });
+    ctx.res.end(html);
+  });
+
+  router.add("GET", "/assets/:file", (ctx) => {
+    const name = ctx.params.file!;
+    const file = join(webDist(), "assets", name);
+    if (!ASSET_NAME.test(name) || !existsSync(file)) throw notFound(`no such file: ${name}`);
+    ctx.res.writeHead(200, { "Content-Type": TYPES[extname(name)] ?? "application/octet-stream" });
+    ctx.res.end(readFileSync(file));
+  });
+
+  // The page cannot send a header: the share token in the query is its key.
+  router.add("GET", "/api/scenes/:id/stream", (ctx) => {
+    const store = ctx.runtime.store;
+    const token = ctx.query.get("token") ?? "";
+    const sceneId = ctx.params.id!;
+    if (sceneForShareToken(store, token) !== sceneId) throw new HttpError(401, "missing or invalid share token");
+    followScene(ctx, sceneId, () => ({ stateHash: store.head(sceneId) }));
+  });
+}
+
+function readPage(): string {
+  const file = join(webDist(), "index.html");
+  if (!existsSync(file)) throw new HttpError(503, "the front end is not built (web/dist)");
+  return readFileSync(file, "utf8");
+}
+
+// Only what a visitor may see: assets hidden from the link stay out, and
+// the keys are the public page's own.
+export function publicRecord(store: Store, node: SceneNode) {
+  return {
+    id: node.id,
+    name: node.name,
+    description: node.description || undefined,
+    icon: node.icon_name ?? undefined,
+    tint: node.tint ?? undefined,
+    assets: store
+      .assets(node.id)
+      .filter((a) => a.layer_slug !== "private")
+      .map(publicAsset),
+  };
+}
+
+function publicAsset(asset: Asset) {
+  return {
+    id: asset.id,
+    type: asset.type,
+    name: asset.name,
+    description: asset.description,
+    health: asset.health,
+    externalUrl: asset.external_url,
+    viewConfig: asset.view_config,
+    widgetData: asset.widget_data,
+  };
+}
+
+// JSON inside a script element: nothing in it may close the element or
+// end the line for the parser.
+function scriptJson(value: unknown): string {
+  return JSON.stringify(value).replace(/</g, "\\u003c").replace(/\u2028/g, "\\u2028").replace(/\u2029/g, "\\u2029");
+}
