@@ -90,7 +90,7 @@ describe("the chat engine against the service", () => {
   });
 
   it("delivers a rejection sent while a new turn streams, retrying while the service refuses it", async () => {
-    const page = await openChat("slow-to-wait", { interjectMs: 1_500 });
+    const page = await openChat("slow-to-wait", { interjectMs: 3_000 });
     await say(page, "What is in my home folder?");
     await page.getByRole("button", { name: "Send" }).and(page.getByText("Send")).waitFor();
     await say(page, "Never mind that");
