@@ -21,7 +21,8 @@ async function openApp(at: string): Promise<void> {
 }
 
 describe("app shell", () => {
-  it.each(["/", "/index.html"])("opens the first world's first scene from %s without new history entries", async (at) => {
+  // A world address of another user (left there by a sign-out) counts as the root.
+  it.each(["/", "/index.html", "/someone-elses-world"])("opens the first world's first scene from %s without new history entries", async (at) => {
     await openApp(at);
     await ui.page.waitForURL(/\/northwind-labs\/[\w-]+$/);
     const names = await rowNames();
