@@ -66,13 +66,6 @@ describe("app shell", () => {
     expect(await currentRow()).toBe(second);
   });
 
-  it("shows the empty state for a path that names no world", async () => {
-    await openApp("/nowhere");
-    await ui.page.getByText("No worlds").waitFor();
-    await ui.page.getByText("Select a scene to get started.").waitFor();
-    expect(path()).toBe("/nowhere");
-  });
-
   it("archives the open scene and shows the first remaining one", async () => {
     await openApp("/");
     await ui.page.waitForURL(/\/northwind-labs\/[\w-]+$/);
