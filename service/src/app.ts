@@ -28,6 +28,7 @@ import { widgetRoutes } from "./routes/widgets.ts";
 import { jobRoutes } from "./routes/jobs.ts";
 import { jobFrameRoutes } from "./routes/jobsFrames.ts";
 import { jobsTestControlRoutes } from "./routes/jobsTestControl.ts";
+import { accountRoutes } from "./routes/account.ts";
 
 export interface Service {
   runtime: Runtime;
@@ -59,6 +60,7 @@ export function createService(options: ServiceOptions): Service {
     .use(shareRoutes)
     .use(welcomeRoutes);
   router.use(widgetRoutes);
+  router.use(accountRoutes);
   if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes).use(jobsTestControlRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));

@@ -2,7 +2,7 @@ import { useState } from "react";
 import { BootGate } from "./BootGate";
 import { DemoShell } from "./DemoShell";
 import { PublicScenePage } from "./PublicScenePage";
-import { V2ChatPage } from "./V2ChatPage";
+import { V2ChatPanel } from "../chatPanel/V2ChatPanel";
 
 declare global {
   interface Window {
@@ -32,7 +32,7 @@ export function StartModeSwitch() {
     case "public":
       return <PublicScenePage data={start.data} />;
     case "chat":
-      return <V2ChatPage sceneId={start.sceneId} />;
+      return <V2ChatPanel sceneId={start.sceneId} />;
     case "demo":
       return <DemoShell />;
     case "app":

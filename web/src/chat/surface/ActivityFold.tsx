@@ -1,0 +1,45 @@
+import { useState } from "react";
+import type { ToolCall } from "../types";
+import { foldedRows, foldState, foldSummary } from "./activity";
+import type { RowCallbacks } from "./callbacks";
+import { ToolRun } from "./ToolRun";
+
+interface Props extends RowCallbacks {
+  calls: readonly ToolCall[];
+  children: ReadonlyMap<string, ToolCall[]>;
+  streaming: boolean;
+}
+
+// A long run of calls as one block that shows what matters and folds away
+// the rest.
+export function ActivityFold({ calls, children, streaming, ...callbacks }: Props) {
+  const [open, setOpen] = useState(false);
+  const all = calls.flatMap((call) => [call, ...(children.get(call.id) ?? [])]);
+  const state = foldState(all, streaming);
+  const folded = foldedRows(calls);
+  const hides = folded.hidden > 0;
+  const shown = open || !hides ? calls : folded.shown;
+  const plural = folded.hidden === 1 ? "" : "s";
+  return (
+    <div className={`quenro-chat-activity quenro-chat-activity-${state}`}>
+      <button type="button" className="quenro-chat-activity-head" aria-expanded={hides ? open : undefined} onClick={() => hides && setOpen(!open)}>
+        <span className="quenro-chat-activity-dot" aria-hidden="true" />
+        <span className="quenro-chat-activity-title">Activity</span>
+        <span className="quenro-chat-activity-summary">{foldSummary(all)}</span>
+        {hides && (
+          <span className="quenro-chat-activity-chevron" aria-hidden="true">
+            {open ? "▾" : "▸"}
+          </span>
+        )}
+      </button>
+      <div className="quenro-chat-activity-body">
+        <ToolRun calls={shown} children={children} keyPrefix="fold-" {...callbacks} />
+        {hides && (
+          <button type="button" className="quenro-chat-activity-more" onClick={() => setOpen(!open)}>
+            {open ? "▾ Show fewer rows" : `▸ ${folded.hidden} more row${plural}`}
+          </button>
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,210 @@
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import type { ToolCall } from "../src/chat/types";
+import { ChatComposer } from "../src/chat/surface/ChatComposer";
+import { ChatParts } from "../src/chat/surface/ChatParts";
+import { CreditsCard } from "../src/chat/surface/CreditsCard";
+import { FileView } from "../src/chat/surface/FileView";
+import { ProgramRow } from "../src/program/ProgramRow";
+import { QuestionStepper } from "../src/program/QuestionStepper";
+
+const noop = () => {};
+const call = (id: string, extra: Partial<ToolCall> = {}): ToolCall => ({ id, name: "lookup_page", input: { q: id }, status: "completed", ...extra });
+const parts = (calls: ToolCall[]) => calls.map((tool) => ({ type: "tool", tool }) as const);
+
+describe("tool rows in the transcript", () => {
+  it.each<[string, Partial<ToolCall>, string[]]>([
+    ["running", { status: "running" }, []],
+    ["waiting for review", { status: "suspended" }, ["Approve", "Reject"]],
+    ["waiting for this computer", { status: "suspended", target: "client" }, ["Run", "Reject"]],
+    ["failed", { status: "failed", error: "boom" }, []],
+    ["rejected", { status: "rejected" }, []],
+  ])("a %s call shows its status and the buttons it needs", (_, extra, buttons) => {
+    const approve = vi.fn();
+    const reject = vi.fn();
+    const { container } = render(<ChatParts parts={parts([call("c1", extra)])} role="assistant" approve={approve} reject={reject} />);
+    expect(container.querySelector(`.quenro-chat-op-${extra.status}`)).not.toBeNull();
+    for (const name of buttons) fireEvent.click(screen.getByRole("button", { name }));
+    if (buttons.length) {
+      expect(approve).toHaveBeenCalledWith("c1");
+      expect(reject).toHaveBeenCalledWith("c1");
+    }
+  });
+
+  it("folds a run of more than five calls and opens it onto every row", () => {
+    const calls = Array.from({ length: 8 }, (_, i) => call(`c${i}`, { name: `tool_${i}` }));
+    const { container } = render(<ChatParts parts={parts(calls)} role="assistant" approve={noop} reject={noop} />);
+    expect(screen.getByText("8 ops")).toBeTruthy();
+    expect(container.querySelectorAll(".quenro-chat-op")).toHaveLength(5);
+    fireEvent.click(screen.getByRole("button", { name: "▸ 3 more rows" }));
+    expect(container.querySelectorAll(".quenro-chat-op")).toHaveLength(8);
+    fireEvent.click(screen.getByRole("button", { name: "▾ Show fewer rows" }));
+    expect(container.querySelectorAll(".quenro-chat-op")).toHaveLength(5);
+  });
+
+  it("shows text before a tool call as an aside and child calls under their program", () => {
+    const program = call("p", { name: "run_program", status: "running", input: { title: "Audit", program: [{ op: "web.fetch" }, { op: "docs.write" }] } });
+    const child = call("k", { name: "fetch", parentId: "p", status: "running" });
+    const { container } = render(
+      <ChatParts parts={[{ type: "text", text: "Let me check." }, ...parts([program, child]), { type: "text", text: "Done." }]} role="assistant" approve={noop} reject={noop} />,
+    );
+    expect(container.querySelector(".quenro-chat-text-interstitial")?.textContent).toBe("Let me check.");
+    const steps = container.querySelectorAll(".quenro-chat-step");
+    expect([...steps].map((s) => s.className.match(/quenro-chat-op-(\w+)/)![1])).toEqual(["running", "pending"]);
+  });
+});
+
+describe("program row", () => {
+  const nine = Array.from({ length: 9 }, (_, i) => ({ op: `t.step${i + 1}` }));
+  const done = Array.from({ length: 6 }, (_, i) => call(`s${i}`, { name: `step${i + 1}`, parentId: "p", durationMs: 10 }));
+
+  it("follows a running program in a window of five steps", () => {
+    const { container } = render(<ProgramRow call={call("p", { name: "run_program", status: "running", input: { program: nine } })} count={1} live={done} approve={noop} reject={noop} />);
+    const names = () => [...container.querySelectorAll(".quenro-chat-step .quenro-chat-op-name")].map((n) => n.textContent);
+    expect(names()).toEqual(["Step2", "Step3", "Step4", "Step5", "Step6"]);
+    expect(screen.getByText("+3 more steps")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "▸ +1 earlier op" }));
+    expect(names()).toHaveLength(9);
+    expect(screen.getByRole("button", { name: "▾ collapse" })).toBeTruthy();
+  });
+
+  it("folds a finished program into one row, open at first only when it failed", () => {
+    const finished = (status: string) => call("p", { name: "run_program", status, input: { title: "Nightly audit", program: nine.slice(0, 2) }, output: { bindings: { summary: "All green" } } });
+    const { container, rerender } = render(<ProgramRow call={finished("completed")} count={1} live={done.slice(0, 2)} approve={noop} reject={noop} />);
+    expect(container.querySelector(".quenro-chat-op-summary")?.textContent).toBe("All green");
+    expect(container.querySelector(".quenro-chat-steps")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { expanded: false }));
+    expect(container.querySelector(".quenro-chat-op-fold-title")?.textContent).toBe("Nightly audit");
+    rerender(<ProgramRow key="again" call={finished("failed")} count={1} live={done.slice(0, 2)} approve={noop} reject={noop} />);
+    expect(container.querySelector(".quenro-chat-steps")).not.toBeNull();
+  });
+
+  it("shows a program given as text as its summary, with nothing to open", () => {
+    const { container } = render(<ProgramRow call={call("p", { name: "run_program", status: "completed", input: { program: "fetch then write" } })} count={1} live={[]} approve={noop} reject={noop} />);
+    expect(container.querySelector(".quenro-chat-op-summary")?.textContent).toBe("fetch then write");
+    expect(screen.queryByRole("button")).toBeNull();
+  });
+});
+
+describe("question stepper", () => {
+  const ask = (questions: unknown[], extra: Partial<ToolCall> = {}) => call("q", { name: "ask_user", status: "suspended", input: { questions }, ...extra });
+
+  it("walks through the kinds and sends the answers as the call's result", async () => {
+    const approve = vi.fn(() => Promise.resolve());
+    render(
+      <QuestionStepper
+        call={ask([
+          { question: "Who?", options: ["Leadership", "Marketing"] },
+          { question: "Which?", multiSelect: true, options: ["Funnel", "Revenue"] },
+          { question: "When?" },
+        ])}
+        approve={approve}
+      />,
+    );
+    expect(screen.getByText("Question 1 of 3")).toBeTruthy();
+    expect((screen.getByRole("button", { name: "Back" }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole("button", { name: "Question 3" }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByRole("radio", { name: /Leadership/ }));
+    fireEvent.click(screen.getByRole("button", { name: "Next" }));
+    fireEvent.click(screen.getByRole("checkbox", { name: /Revenue/ }));
+    fireEvent.click(screen.getByRole("checkbox", { name: /Funnel/ }));
+    fireEvent.change(screen.getByPlaceholderText("Or type your own answer…"), { target: { value: "Churn" } });
+    fireEvent.keyDown(screen.getByPlaceholderText("Or type your own answer…"), { key: "Enter" });
+    const free = screen.getByPlaceholderText("Type your answer");
+    expect(document.activeElement).toBe(free);
+    expect((screen.getByRole("button", { name: "Submit" }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.change(free, { target: { value: "Friday" } });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Submit" })));
+    expect(approve).toHaveBeenCalledWith("q", { result: { answers: { "Who?": "Leadership", "Which?": ["Revenue", "Funnel", "Churn"], "When?": "Friday" } } });
+    expect(screen.getAllByText(/Leadership|Revenue|Funnel|Churn|Friday/).map((p) => p.textContent)).toEqual(["Leadership", "Revenue", "Funnel", "Churn", "Friday"]);
+  });
+
+  it("one single-choice question: no step bar, no Back, and typing clears the choice", () => {
+    render(<QuestionStepper call={ask([{ question: "Who?", options: ["A", "B"] }])} approve={noop} />);
+    expect(screen.queryByText(/Question 1 of/)).toBeNull();
+    expect(screen.queryByRole("button", { name: "Back" })).toBeNull();
+    fireEvent.click(screen.getByRole("radio", { name: "A" }));
+    fireEvent.change(screen.getByRole("textbox"), { target: { value: "C" } });
+    expect(screen.getByRole("radio", { name: "A" }).getAttribute("aria-checked")).toBe("false");
+  });
+
+  it.each<[string, Partial<ToolCall>, string[]]>([
+    ["a rejected call is dismissed", { status: "rejected" }, ["Dismissed", "Dismissed"]],
+    ["a finished call shows the service's answers", { status: "completed", output: { answers: { "Who?": "B", "Which?": ["X", "Y"] } } }, ["B", "X", "Y"]],
+    ["a finished call without answers has none", { status: "completed", output: {} }, ["No answer", "No answer"]],
+  ])("%s", (_, extra, shown) => {
+    const { container } = render(<QuestionStepper call={ask([{ question: "Who?" }, { question: "Which?" }], extra)} approve={noop} />);
+    expect([...container.querySelectorAll(".quenro-chat-ask-pill, .quenro-chat-ask-none")].map((n) => n.textContent)).toEqual(shown);
+  });
+});
+
+describe("credits card and files", () => {
+  it("links to the account page with the token and the scene, in the same view", () => {
+    render(<CreditsCard serviceUrl="https://svc.test" token="tok" sceneId="scn_1" />);
+    const link = screen.getByRole("link", { name: /Add credits/ });
+    expect(link.getAttribute("href")).toBe("https://svc.test/account?token=tok&scene_id=scn_1");
+    expect(link.getAttribute("target")).toBe("_self");
+    expect(screen.getByText("Out of compute credits")).toBeTruthy();
+  });
+
+  it("shows a document as a named link in a new window and leaves other addresses out", () => {
+    const { container } = render(
+      <>
+        <FileView url="https://x.test/files/report%20final.pdf" />
+        <FileView url="javascript:alert(1)" />
+        <FileView url={undefined} />
+      </>,
+    );
+    const link = screen.getByRole("link", { name: "report final.pdf" });
+    expect([link.getAttribute("target"), link.getAttribute("title")]).toEqual(["_blank", "report final.pdf"]);
+    expect(container.querySelectorAll("a, img, video, audio")).toHaveLength(1);
+  });
+});
+
+describe("chat composer", () => {
+  const box = () => screen.getByRole("textbox", { name: "Message" }) as HTMLTextAreaElement;
+
+  it("keeps text typed while the turn ran and clears only what was sent", async () => {
+    let finish = noop;
+    const send = vi.fn(() => new Promise<void>((resolve) => (finish = resolve)));
+    render(<ChatComposer isStreaming={false} send={send} draftKey="k" />);
+    fireEvent.change(box(), { target: { value: "  first question " } });
+    fireEvent.keyDown(box(), { key: "Enter" });
+    expect(send).toHaveBeenCalledWith("first question");
+    expect(box().value).toBe("  first question ");
+    fireEvent.change(box(), { target: { value: "  first question and a follow-up" } });
+    await act(async () => finish());
+    expect(box().value).toBe("and a follow-up");
+    expect(localStorage.getItem("quenro.chat.composer.draft.k")).toBe("and a follow-up");
+  });
+
+  it("clears the box and the draft after a failed turn too", async () => {
+    localStorage.setItem("quenro.chat.composer.draft.k", "stored");
+    render(<ChatComposer isStreaming={false} send={() => Promise.reject(new Error("no"))} draftKey="k" />);
+    expect(box().value).toBe("stored");
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Send" })));
+    expect(box().value).toBe("");
+    expect(localStorage.getItem("quenro.chat.composer.draft.k")).toBeNull();
+  });
+
+  it.each<[string, string, boolean, boolean]>([
+    ["blanks send nothing", "   ", false, false],
+    ["Shift+Enter is a line break", "hi", true, false],
+    ["Enter sends", "hi", false, true],
+  ])("%s", (_, text, shiftKey, sent) => {
+    const send = vi.fn(() => Promise.resolve());
+    render(<ChatComposer isStreaming={false} send={send} />);
+    fireEvent.change(box(), { target: { value: text } });
+    fireEvent.keyDown(box(), { key: "Enter", shiftKey });
+    expect(send).toHaveBeenCalledTimes(sent ? 1 : 0);
+  });
+
+  it("takes the draft of a new key and is disabled while the engine streams", () => {
+    localStorage.setItem("quenro.chat.composer.draft.b", "other scene");
+    const { rerender } = render(<ChatComposer isStreaming={false} send={() => Promise.resolve()} draftKey="a" />);
+    rerender(<ChatComposer isStreaming send={() => Promise.resolve()} draftKey="b" />);
+    expect(box().value).toBe("other scene");
+    const send = within(document.body).getByRole("button", { name: "Send" }) as HTMLButtonElement;
+    expect([send.disabled, send.textContent]).toEqual([true, "…"]);
+  });
+});
