@@ -13,7 +13,7 @@ namespace quenro {
 int program_main(int argc, char** argv) {
     (void)argc;
     (void)argv;  // the shell reads its own arguments ("--automation")
-    platform::set_current_thread_name("main");
+    platform::name_main_thread("main");
     try {
         run();
     } catch (const std::exception& error) {

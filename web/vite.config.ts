@@ -25,6 +25,9 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}", "test/**/*.test.{ts,tsx}"],
     restoreMocks: true,
+    // A loaded two-core machine renders a whole pane in jsdom in seconds, not
+    // milliseconds; the default five would fail tests that are only slow there.
+    testTimeout: 20_000,
     setupFiles: ["test/setup.ts"],
   },
 });

@@ -69,6 +69,20 @@ Found found_in(const nlohmann::json& value) {
     return Found::of_null();
 }
 
+bool nested_deeper_than(const nlohmann::json& value, std::size_t levels) {
+    // Each entry is a container and its level; scalars never go on the stack.
+    std::vector<std::pair<const nlohmann::json*, std::size_t>> pending;
+    if (value.is_structured()) pending.emplace_back(&value, 1);
+    while (!pending.empty()) {
+        const auto [container, level] = pending.back();
+        pending.pop_back();
+        if (level > levels) return true;
+        for (const auto& member : *container)
+            if (member.is_structured()) pending.emplace_back(&member, level + 1);
+    }
+    return false;
+}
+
 namespace {
 
 // A string as the error texts quote it: in double quotes, with backslash

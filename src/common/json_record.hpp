@@ -40,6 +40,15 @@ struct Found {
     static Found of_map();
 };
 
+// How deep an outside JSON value may nest. Writing, comparing and copying a
+// value recurse once per level, so a deeper one could exhaust the stack.
+inline constexpr std::size_t kMaxJsonNesting = 100;
+inline constexpr std::string_view kTooDeeplyNested = "nested deeper than 100 levels";
+
+// True when objects and arrays in `value` stand more than `levels` deep (a
+// scalar is level 0, [] is level 1). Looks without recursing.
+bool nested_deeper_than(const nlohmann::json& value, std::size_t levels);
+
 // What `value` is, its text copied once.
 Found found_in(const nlohmann::json& value);
 

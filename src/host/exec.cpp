@@ -58,7 +58,8 @@ Result<ExecOutput> host_exec(ExecInput input) {
     platform::ChildProcess& child = spawned->process;
 
     // Declared after the child, so on every way out the readers are stopped
-    // first and then the child's whole group is ended and waited for.
+    // first; then the child is waited for, and its whole group ended unless
+    // the child ended by itself (what it started in the background lives on).
     platform::OutputReaders readers(kStreamCap);
     if (auto started = readers.start(std::move(spawned->stdout_pipe), std::move(spawned->stderr_pipe)); !started)
         return std::move(started).take_error();

@@ -23,6 +23,10 @@ constexpr std::uint64_t kMaxReadCount = 8'000'000;
 
 bool is_hidden(platform::NativeName name) { return !name.empty() && name.front() == '.'; }
 
+std::string not_a_regular_file(const std::filesystem::path& path) {
+    return std::string(platform::kNotARegularFile) + ": " + display_path(path);
+}
+
 }  // namespace
 
 Result<ListDirOutput> host_list_dir(ListDirInput input) {
@@ -57,15 +61,21 @@ Result<ReadFileOutput> host_read_file(ReadFileInput input) {
     const auto status = platform::file_status(*path);
     if (!status) return fail("cannot stat file: " + status.error());
     if (status->is_folder) return fail(display_path(*path) + " is a directory \u2014 use host_list_dir");
+    if (!status->is_regular) return fail(not_a_regular_file(*path));
 
     auto file = platform::ReadOnlyFile::open(*path);
+    if (!file && file.error() == platform::kNotARegularFile) return fail(not_a_regular_file(*path));
     if (!file) return fail("cannot open file: " + file.error());
     const std::uint64_t offset = input.offset.value_or(0);
-    if (offset != 0) {
+    // Nothing lies beyond the largest possible size: an empty chunk, not a
+    // seek the system refuses.
+    const bool beyond_any_file = offset > platform::kLargestFileOffset;
+    if (offset != 0 && !beyond_any_file) {
         if (auto sought = file->seek(offset); !sought) return fail("cannot seek: " + sought.error());
     }
-    const std::size_t count =
-        static_cast<std::size_t>(input.limit ? std::min(*input.limit, kMaxReadCount) : kDefaultReadCount);
+    const std::size_t count = beyond_any_file ? 0
+                              : static_cast<std::size_t>(input.limit ? std::min(*input.limit, kMaxReadCount)
+                                                                     : kDefaultReadCount);
     const auto buffer = std::make_unique_for_overwrite<char[]>(count);
     const auto read = file->read_fully(buffer.get(), count);
     if (!read) return fail("cannot read file: " + read.error());
@@ -107,8 +117,10 @@ Result<WriteFileOutput> host_write_file(WriteFileInput input) {
         if (auto made = platform::create_directories(parent); !made)
             return fail("cannot create directory: " + made.error());
     }
-    if (auto written = platform::write_file_no_follow(*path, bytes); !written)
+    if (auto written = platform::write_file_no_follow(*path, bytes); !written) {
+        if (written.error() == platform::kNotARegularFile) return fail(not_a_regular_file(*path));
         return fail("cannot write file: " + written.error());
+    }
     return WriteFileOutput{display_path(*path), bytes.size()};
 }
 

@@ -67,6 +67,9 @@ std::vector<std::string> paths_to_strings(const std::vector<fs::path>& roots) {
 }
 
 Result<fs::path> resolve_guarded_path(std::string_view path_text) {
+    // The system takes a path up to its first NUL, so everything after it
+    // would escape the checks below while the tool acts on the shorter path.
+    if (path_text.find('\0') != std::string_view::npos) return fail("path holds a NUL character");
     const std::string_view text = trim_unicode_whitespace(path_text);
     if (text.empty()) return fail("path is required");
 
@@ -87,7 +90,13 @@ Result<fs::path> resolve_guarded_path(std::string_view path_text) {
     if (!home) return fail("no accessible directory is configured on this machine");
     const std::vector<fs::path> roots = {*home};
     bool inside = false;
-    for (const auto& root : roots) inside = inside || platform::path_is_within(*resolved, root);
+    for (const auto& root : roots) {
+        // The resolved path is canonical, so it is compared with the root's
+        // canonical form: a home reached through a link or typed with "./"
+        // or "x/.." still contains what lies in it.
+        const fs::path real_root = platform::canonical_path(root).value_or(root);
+        inside = inside || platform::path_is_within(*resolved, real_root);
+    }
     if (!inside) {
         std::string listed;
         for (const auto& root_text : paths_to_strings(roots)) {

@@ -15,7 +15,7 @@
 namespace quenro {
 
 // The resolved path, or one of the guard's error texts:
-// "path is required", "cannot resolve the home directory",
+// "path holds a NUL character", "path is required", "cannot resolve the home directory",
 // "no working directory to resolve a relative path against",
 // "cannot resolve path: <requested>",
 // "no accessible directory is configured on this machine",

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -14,14 +15,24 @@ namespace quenro::platform {
 
 struct FileStatus {
     bool is_folder = false;
+    bool is_regular = false;  // neither a folder nor a FIFO, device or socket
     std::uint64_t size_bytes = 0;
 };
+
+// The error of an open that met something other than a regular file (a FIFO,
+// a device, a socket). Opening such a thing the ordinary way can block until
+// a peer appears, or act on the device instead of a file.
+inline constexpr std::string_view kNotARegularFile = "not a regular file";
+
+// No file can be longer than this, so a read from beyond it reads nothing.
+inline constexpr std::uint64_t kLargestFileOffset = std::numeric_limits<std::int64_t>::max();
 
 // The metadata of what the path names, links followed.
 Result<FileStatus> file_status(const std::filesystem::path& path);
 
-// A file opened for reading; other processes may go on reading, writing and
-// deleting it meanwhile.
+// A regular file opened for reading, without ever blocking in the open;
+// other processes may go on reading, writing and deleting it meanwhile.
+// Anything else fails with kNotARegularFile.
 class ReadOnlyFile {
 public:
     static Result<ReadOnlyFile> open(const std::filesystem::path& path);
@@ -30,7 +41,8 @@ public:
     ReadOnlyFile& operator=(ReadOnlyFile&&) noexcept;
     ~ReadOnlyFile();
 
-    // Moves to a byte position from the start; beyond the end is allowed.
+    // Moves to a byte position from the start, at most kLargestFileOffset;
+    // beyond the end is allowed.
     Result<void> seek(std::uint64_t offset);
     // Reads until `size` bytes are in `buffer` or the file ends; the count read.
     Result<std::size_t> read_fully(char* buffer, std::size_t size);
@@ -46,7 +58,8 @@ Result<void> create_directories(const std::filesystem::path& folder);
 
 // Creates the file or truncates it, then writes all bytes. A link in the final
 // name is never followed (the open fails instead), so a link put in place
-// after the path was checked cannot redirect the write.
+// after the path was checked cannot redirect the write; a FIFO, device or
+// socket fails with kNotARegularFile before anything is written.
 Result<void> write_file_no_follow(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace quenro::platform

@@ -79,9 +79,11 @@ struct SpawnRequest {
     std::optional<std::filesystem::path> working_dir;  // absent: this process's current directory
 };
 
-// A started child and its group. Destroying it ends whatever of the group is
-// still running, waits for the child and releases every handle, so nothing the
-// command started outlives its owner.
+// A started child and its group. Destroying it releases every handle. When
+// the child was seen to end by itself, what it left running in the background
+// is left alone (a server it started, a program it opened for the user);
+// otherwise (a time-out, a failure on the way) the whole group is ended and
+// the child waited for.
 class ChildProcess {
 public:
     ChildProcess() = default;
@@ -107,6 +109,7 @@ public:
 
 private:
     void release();
+    bool ended_by_itself_ = false;  // try_wait saw it end before any kill
 #ifdef _WIN32
     NativeHandle process_ = nullptr;
     NativeHandle job_ = nullptr;

@@ -45,6 +45,8 @@ Result<std::optional<nlohmann::json>> read_optional_argument(const Invocation& i
     if (std::holds_alternative<RawBytes>(invocation.arguments)) return std::move(find_argument(invocation, key)).take_error();
     const auto* value = lookup(std::get<nlohmann::json>(invocation.arguments), key);
     if (!value || value->is_null()) return std::optional<nlohmann::json>();
+    if (json_record::nested_deeper_than(*value, json_record::kMaxJsonNesting))
+        return fail(invalid_arguments_text(invocation.command, key, json_record::kTooDeeplyNested));
     return std::optional<nlohmann::json>(*value);
 }
 

@@ -39,7 +39,8 @@ auto read_argument(const Invocation& invocation, std::string_view key, Reader&& 
 Result<std::string> read_string_argument(const Invocation& invocation, std::string_view key);
 
 // An optional argument of any JSON kind: absent or null gives none, every
-// other value is answered unchanged. A raw payload fails like a missing key does.
+// other value is answered unchanged. A raw payload fails like a missing key
+// does; a value nested deeper than kMaxJsonNesting is refused.
 Result<std::optional<nlohmann::json>> read_optional_argument(const Invocation& invocation, std::string_view key);
 
 }  // namespace quenro::shell

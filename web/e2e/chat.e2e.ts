@@ -90,7 +90,7 @@ describe("the chat engine against the service", () => {
   });
 
   it("delivers a rejection sent while a new turn streams, retrying while the service refuses it", async () => {
-    const page = await openChat("slow-to-wait", { interjectMs: 1_500 });
+    const page = await openChat("slow-to-wait", { interjectMs: 3_000 });
     await say(page, "What is in my home folder?");
     await page.getByRole("button", { name: "Send" }).and(page.getByText("Send")).waitFor();
     await say(page, "Never mind that");
@@ -102,5 +102,20 @@ describe("the chat engine against the service", () => {
     expect(sent.length).toBeGreaterThan(1);
     expect(sent.at(-1)!.body.input[0].output).toBe("user_declined");
     expect(await conversation(page).textContent()).toContain('Noted: "Never mind that". The folder list is still pending.');
+  });
+
+  it("shows a failed hand-over on the call and lets it be answered again", async () => {
+    const page = await openChat("rejected");
+    await say(page, "List the build folder");
+    const reject = page.getByRole("button", { name: "Reject" });
+    await reject.waitFor();
+    await ui.stage.service.control("POST", "/__test/fail", { method: "POST", path: "/v1/responses", status: 500 });
+    await reject.click();
+    await expect.poll(() => page.locator(".quenro-chat-op-delivery").textContent()).toBe("Could not send the answer: Request failed (500)");
+    expect(await page.locator(".quenro-chat-error").textContent()).toContain("Request failed (500)");
+    await reject.click();
+    await expect.poll(() => conversation(page).textContent()).toContain("All right, I will not look there.");
+    expect(await page.locator(".quenro-chat-op-delivery").count()).toBe(0);
+    expect((await outputs()).map((r) => r.body.input[0].output)).toEqual(["user_declined"]);
   });
 });

@@ -29,7 +29,7 @@ async function jobFrame(page: Page): Promise<Frame> {
 const sheetComposer = (page: Page) => page.locator(".job-sheet textarea.composer-input");
 
 describe("job sheet", () => {
-  it.each(["now", "after-load"])("hands a new job to the chat page once it is ready (%s) and keeps the frame as the job", async (ready) => {
+  it.each(["now", "twice", "after-load"])("hands a new job to the chat page once it is ready (%s) and keeps the frame as the job", async (ready) => {
     await ui.stage.service.control("PUT", "/__test/job-frames", { ready });
     const page = await openApp(LAUNCH);
     const composer = page.locator(".scene-composer").locator("textarea, input").first();
@@ -85,6 +85,19 @@ describe("job sheet", () => {
     await page.keyboard.press("Escape");
     await page.locator(".job-sheet").waitFor({ state: "detached" });
     expect(query(page).get("job")).toBeNull();
+  });
+
+  it("opens a blank new chat from the header that sends nothing and takes the focus", async () => {
+    await ui.page.setViewportSize({ width: 1280, height: 800 });
+    const page = await openApp(`${LAUNCH}?job=job_announce`);
+    await jobFrame(page);
+    await page.locator(".job-sheet").getByRole("button", { name: "New job" }).click();
+    await page.waitForURL((url) => !url.searchParams.has("job"));
+    const frame = await jobFrame(page);
+    expect(new URL(frame.url()).pathname).toBe("/v2-chat/scn_launch");
+    await expect.poll(() => sheetComposer(page).evaluate((field) => field === document.activeElement)).toBe(true);
+    expect(await page.locator(".job-sheet").getAttribute("class")).toContain("job-sheet-docked");
+    expect((await frames()).sends).toEqual([]);
   });
 
   it("keeps a message in the composer when the page never gets ready", async () => {

@@ -1,5 +1,8 @@
 import { afterEach } from "vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
+
+// Waits for what a loaded machine takes to show, not what a fast one does.
+configure({ asyncUtilTimeout: 5_000 });
 
 afterEach(() => {
   if (typeof window === "undefined") return;

@@ -111,7 +111,8 @@ export function framePage(boot: PageBoot): string {
   });
 
   const ready = () => parent.postMessage({ type: "quenro:ready" }, "*");
-  if (boot.signedIn && boot.ready === "now") ready();
+  if (boot.signedIn && (boot.ready === "now" || boot.ready === "twice")) ready();
+  if (boot.signedIn && boot.ready === "twice") ready();
   if (boot.signedIn && boot.ready === "after-load") addEventListener("load", () => setTimeout(ready, 50));
 })();
 </script>

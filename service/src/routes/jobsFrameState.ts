@@ -10,7 +10,7 @@ export interface Turn {
   files?: string[];
 }
 
-export type ReadyMode = "now" | "after-load" | "never";
+export type ReadyMode = "now" | "twice" | "after-load" | "never";
 
 export interface FrameSend {
   page: "v2-job" | "v2-chat";

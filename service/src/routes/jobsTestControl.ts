@@ -6,7 +6,7 @@ import { scheduleClock } from "../schedule/clock.ts";
 import { runDueSchedules } from "../schedule/runs.ts";
 import { framePages, type ReadyMode } from "./jobsFrameState.ts";
 
-const READY_MODES: ReadyMode[] = ["now", "after-load", "never"];
+const READY_MODES: ReadyMode[] = ["now", "twice", "after-load", "never"];
 
 // Only mounted when the service runs with --test.
 export function jobsTestControlRoutes(router: Router): void {
@@ -16,7 +16,7 @@ export function jobsTestControlRoutes(router: Router): void {
     sendJson(ctx.res, 200, { ready, loads, sends });
   });
 
-  // When the pages say "quenro:ready": at once, a little after their load, or never.
+  // When the pages say "quenro:ready": at once, twice, a little after their load, or never.
   router.add("PUT", "/__test/job-frames", async (ctx) => {
     const body = await readJsonObject(ctx.req);
     refuseUnknownKeys(body, ["ready"]);

@@ -3,10 +3,13 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <list>
 #include <memory>
 #include <optional>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -68,6 +71,7 @@ bool is_json_content_type(std::string_view value) {
 
 struct BridgeState {
     std::string expected_authorization;
+    BridgeLimits limits;
 };
 
 // What a request came to, before it is written: the response and whether
@@ -76,40 +80,93 @@ struct Outcome {
     BridgeResponse response;
     std::string allow;  // for 405
     bool close = false;
+    bool unread_body = false;  // refused before its body was read
 };
 
 BridgeResponse empty_response(http::status status) { return BridgeResponse{status, {}, {}}; }
 
+class Connection;
+
+// The connections being served, kept on the bridge's strand (so without a
+// lock): how many there are, and those waiting for a request head, longest
+// waiting first, which are the ones to give way when all places are taken.
+struct ConnectionSlots {
+    explicit ConnectionSlots(asio::any_io_executor executor) : freed(std::move(executor)) {}
+    std::size_t active = 0;
+    std::list<Connection*> waiting;
+    asio::steady_timer freed;  // cancelled whenever a place becomes free
+};
+
 class Connection {
 public:
-    Connection(tcp::socket socket, std::shared_ptr<const BridgeState> state)
-        : stream_(std::move(socket)), state_(std::move(state)) {}
+    Connection(tcp::socket socket, std::shared_ptr<const BridgeState> state, std::shared_ptr<ConnectionSlots> slots)
+        : stream_(std::move(socket)), state_(std::move(state)), slots_(std::move(slots)), waiting_(slots_->waiting.end()) {
+        ++slots_->active;
+    }
+    ~Connection() {
+        stop_waiting();
+        --slots_->active;
+        slots_->freed.cancel();
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Ends a connection that waits for a request head, to make room.
+    void evict() {
+        stop_waiting();
+        boost::system::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream_.socket().close(ignored);
+    }
 
     asio::awaitable<void> serve() {
+        const BridgeLimits& limits = state_->limits;
         for (;;) {
             http::request_parser<http::string_body> parser;
             // The size limit is judged per route once the head is known, so
             // an unauthorised request is refused for its token, not its size.
             parser.body_limit(boost::none);
+            // One deadline for the whole head: a peer that sends nothing, or
+            // a byte at a time, is cut off all the same.
+            stream_.expires_after(limits.header_deadline);
+            start_waiting();
             auto [ec, read] = co_await http::async_read_header(stream_, buffer_, parser, use_tuple);
+            stop_waiting();
             if (ec) co_return;
             std::optional<Outcome> outcome = co_await answer(parser);
             if (!outcome) co_return;
             if (!co_await write(parser.get(), *outcome)) co_return;
             if (outcome->close || !parser.get().keep_alive()) {
-                co_await close_gracefully();
+                // A request refused for its token gets no read of its body:
+                // only what is already in flight is dropped, so the peer sees
+                // the answer rather than a reset.
+                if (outcome->unread_body)
+                    co_await close_gracefully(64 * 1024, std::chrono::milliseconds(500));
+                else
+                    co_await close_gracefully(8 * body_limit, std::chrono::seconds(2));
                 co_return;
             }
         }
     }
 
 private:
+    void start_waiting() { waiting_ = slots_->waiting.insert(slots_->waiting.end(), this); }
+    void stop_waiting() {
+        if (waiting_ == slots_->waiting.end()) return;
+        slots_->waiting.erase(std::exchange(waiting_, slots_->waiting.end()));
+    }
+
     // None when the connection broke while the body was being read.
     // (Temporaries are kept out of co_await expressions on purpose: the
     // compiler we build with mishandles their lifetimes.)
     asio::awaitable<std::optional<Outcome>> answer(http::request_parser<http::string_body>& parser) {
         Outcome outcome;
         const BridgeRoute* route = route_for(parser.get(), outcome);
+        if (outcome.response.status == http::status::unauthorized) {
+            outcome.close = true;
+            outcome.unread_body = !parser.is_done();
+            co_return outcome;
+        }
         if (route == nullptr || !route->reads_body) {
             bool intact = co_await drop_body(parser, outcome);
             if (!intact) co_return std::nullopt;
@@ -127,6 +184,7 @@ private:
         bool continued = co_await continue_if_expected(parser.get());
         if (!continued) co_return std::nullopt;
         parser.body_limit(body_limit);
+        stream_.expires_after(state_->limits.body_deadline);
         auto [ec, read] = co_await http::async_read(stream_, buffer_, parser, use_tuple);
         if (ec == http::error::body_limit) {
             outcome.response = too_large();
@@ -185,6 +243,7 @@ private:
             co_return true;
         }
         parser.body_limit(body_limit);
+        stream_.expires_after(state_->limits.body_deadline);
         auto [ec, read] = co_await http::async_read(stream_, buffer_, parser, use_tuple);
         if (ec == http::error::body_limit) {
             outcome.close = true;
@@ -197,13 +256,13 @@ private:
 
     // Closing with unread request bytes makes the system reset the
     // connection, and the client may lose the answer; so stop sending, then
-    // read and drop what still arrives for a short, bounded while.
-    asio::awaitable<void> close_gracefully() {
+    // read and drop what still arrives, up to `budget` bytes for `linger`.
+    asio::awaitable<void> close_gracefully(std::size_t budget, std::chrono::milliseconds linger) {
         boost::system::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        stream_.expires_after(std::chrono::seconds(2));
+        stream_.expires_after(linger);
         std::array<char, 16 * 1024> scratch;
-        for (std::size_t drained = 0; drained < 8 * body_limit;) {
+        for (std::size_t drained = 0; drained < budget;) {
             auto [ec, read] = co_await stream_.async_read_some(asio::buffer(scratch), use_tuple);
             if (ec) break;
             drained += read;
@@ -214,6 +273,7 @@ private:
         auto expect = request[http::field::expect];
         if (!beast::iequals(expect, "100-continue")) co_return true;
         http::response<http::empty_body> interim{http::status::continue_, request.version()};
+        stream_.expires_after(state_->limits.write_deadline);
         auto [ec, written] = co_await http::async_write(stream_, interim, use_tuple);
         co_return !ec;
     }
@@ -227,18 +287,33 @@ private:
         std::size_t length = source.body.size();
         if (request.method() != http::verb::head) response.body() = std::move(source.body);
         response.content_length(length);
+        stream_.expires_after(state_->limits.write_deadline);
         auto [ec, written] = co_await http::async_write(stream_, response, use_tuple);
         co_return !ec;
     }
 
     beast::tcp_stream stream_;
-    beast::flat_buffer buffer_;
+    // Bounded, so a head cannot make it grow past the parser's own head limit.
+    beast::flat_buffer buffer_{16 * 1024};
     std::shared_ptr<const BridgeState> state_;
+    std::shared_ptr<ConnectionSlots> slots_;
+    std::list<Connection*>::iterator waiting_;
 };
 
-asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const BridgeState> state) {
-    Connection connection(std::move(socket), std::move(state));
+asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const BridgeState> state,
+                                       std::shared_ptr<ConnectionSlots> slots) {
+    Connection connection(std::move(socket), std::move(state), std::move(slots));
     co_await connection.serve();
+}
+
+// Waits until a place is free; while all are taken, the connection that has
+// waited longest for a request head gives way.
+asio::awaitable<void> make_room(ConnectionSlots& slots, const BridgeLimits& limits) {
+    while (slots.active >= limits.max_connections) {
+        if (!slots.waiting.empty()) slots.waiting.front()->evict();
+        slots.freed.expires_after(limits.accept_pause);
+        co_await slots.freed.async_wait(use_tuple);
+    }
 }
 
 Result<tcp::endpoint> open_listener(tcp::acceptor& acceptor, std::uint16_t port) {
@@ -288,9 +363,12 @@ bool require_bearer_token(std::string_view path, const http::fields& headers, st
     return difference == 0;
 }
 
-asio::awaitable<void> run_bridge(BridgeConfig config) {
+namespace {
+
+asio::awaitable<void> serve_bridge(BridgeConfig config, BridgeLimits limits) {
     auto executor = co_await asio::this_coro::executor;
-    auto state = std::make_shared<const BridgeState>(BridgeState{"Bearer " + config.token});
+    auto state = std::make_shared<const BridgeState>(BridgeState{"Bearer " + config.token, limits});
+    auto slots = std::make_shared<ConnectionSlots>(executor);
     // The token lives on only in the shared state and the connection file.
     std::string token = std::move(config.token);
 
@@ -313,15 +391,35 @@ asio::awaitable<void> run_bridge(BridgeConfig config) {
     }
     print_stderr_line("[control bridge] listening on http://" + local_address);
 
+    // No accept failure ends the bridge: "Too many open files" passes once
+    // connections close. Each kind of failure is printed once per spell.
+    std::string last_failure;
+    asio::steady_timer pause(executor);
     for (;;) {
         auto [ec, socket] = co_await acceptor.async_accept(use_tuple);
         if (ec) {
             if (is_connection_error(ec)) continue;
-            print_stderr_line("[control bridge] fatal: " + network_error_text(ec));
-            co_return;
+            std::string failure = network_error_text(ec);
+            if (failure != last_failure)
+                print_stderr_line("[control bridge] accept failed, retrying: " + failure);
+            last_failure = std::move(failure);
+            pause.expires_after(limits.accept_pause);
+            co_await pause.async_wait(use_tuple);
+            continue;
         }
-        asio::co_spawn(executor, serve_connection(std::move(socket), state), asio::detached);
+        last_failure.clear();
+        co_await make_room(*slots, limits);
+        asio::co_spawn(executor, serve_connection(std::move(socket), state, slots), asio::detached);
     }
+}
+
+}  // namespace
+
+asio::awaitable<void> run_bridge(BridgeConfig config, BridgeLimits limits) {
+    // Every connection of the bridge runs on one strand, so the connection
+    // slots need no lock; the operations themselves run on the blocking pool.
+    auto strand = asio::make_strand(co_await asio::this_coro::executor);
+    co_await asio::co_spawn(strand, serve_bridge(std::move(config), limits), asio::use_awaitable);
 }
 
 }  // namespace quenro

@@ -3,6 +3,8 @@
 // through which local programs reach the desktop-control operations. Every
 // path but "/health" needs the bearer token.
 
+#include <chrono>
+#include <cstddef>
 #include <string_view>
 
 #include <boost/asio/awaitable.hpp>
@@ -12,9 +14,22 @@
 
 namespace quenro {
 
+// What keeps one peer from holding the bridge: every read and write has a
+// deadline, and at most `max_connections` are served at once. When all are
+// taken, a new connection takes the place of the one that has waited longest
+// for a request head; when none waits, it waits for a free place.
+struct BridgeLimits {
+    std::chrono::milliseconds header_deadline{30'000};  // the whole head, idle time included
+    std::chrono::milliseconds body_deadline{30'000};
+    std::chrono::milliseconds write_deadline{30'000};
+    std::size_t max_connections = 128;
+    std::chrono::milliseconds accept_pause{100};  // after an accept failure such as "Too many open files"
+};
+
 // The bridge task: binds, writes the connection file, then serves until the
-// process ends. Returns only after a fatal error, which it has printed.
-boost::asio::awaitable<void> run_bridge(BridgeConfig config);
+// process ends. Returns only after a fatal error, which it has printed; a
+// failed accept is printed once and serving goes on.
+boost::asio::awaitable<void> run_bridge(BridgeConfig config, BridgeLimits limits = {});
 
 // True when the request may go on to the router: the path is exactly
 // "/health", or the first "authorization" header equals

@@ -30,9 +30,13 @@ Result<std::string> read_text(const json& value) {
     return value.get<std::string>();
 }
 
-std::optional<json> read_optional_fields(const json& value) {
-    if (value.is_null()) return std::nullopt;
-    return value;
+// The value is written back and sent in every heartbeat, both of which
+// recurse per level; a deeper one is refused as the argument is.
+Result<std::optional<json>> read_optional_fields(const json& value) {
+    if (value.is_null()) return std::optional<json>();
+    if (json_record::nested_deeper_than(value, json_record::kMaxJsonNesting))
+        return fail("heartbeat_fields " + std::string(json_record::kTooDeeplyNested));
+    return std::optional<json>(value);
 }
 
 Result<ChannelConfig> from_array(const json& array) {
@@ -46,7 +50,11 @@ Result<ChannelConfig> from_array(const json& array) {
         if (!text) return std::move(text).take_error();
         *texts[i] = std::move(*text);
     }
-    if (array.size() == 4) config.heartbeat_fields = read_optional_fields(array[3]);
+    if (array.size() == 4) {
+        auto fields = read_optional_fields(array[3]);
+        if (!fields) return std::move(fields).take_error();
+        config.heartbeat_fields = std::move(*fields);
+    }
     return config;
 }
 
@@ -65,8 +73,11 @@ Result<ChannelConfig> from_object(const json& object) {
         if (!object.contains(std::string(field_names[i])))
             return fail(json_record::missing_field(field_names[i]));
     }
-    if (auto found = object.find(std::string(field_names[3])); found != object.end())
-        config.heartbeat_fields = read_optional_fields(*found);
+    if (auto found = object.find(std::string(field_names[3])); found != object.end()) {
+        auto fields = read_optional_fields(*found);
+        if (!fields) return std::move(fields).take_error();
+        config.heartbeat_fields = std::move(*fields);
+    }
     return config;
 }
 

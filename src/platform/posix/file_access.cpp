@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "common/os_error.hpp"
 
@@ -25,12 +26,17 @@ struct Descriptor {
     }
 };
 
+bool is_regular(int fd) {
+    struct stat info;
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 Result<FileStatus> file_status(const std::filesystem::path& path) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return fail(last_os_error_text());
-    return FileStatus{S_ISDIR(info.st_mode), static_cast<std::uint64_t>(info.st_size)};
+    return FileStatus{S_ISDIR(info.st_mode), S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_size)};
 }
 
 struct ReadOnlyFile::State {
@@ -44,8 +50,11 @@ ReadOnlyFile::~ReadOnlyFile() = default;
 
 Result<ReadOnlyFile> ReadOnlyFile::open(const std::filesystem::path& path) {
     auto state = std::make_unique<State>();
-    state->file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO swapped in after the caller looked cannot hold
+    // the open; for a regular file the flag changes nothing.
+    state->file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (state->file.fd < 0) return fail(last_os_error_text());
+    if (!is_regular(state->file.fd)) return fail(std::string(kNotARegularFile));
     return ReadOnlyFile(std::move(state));
 }
 
@@ -87,9 +96,21 @@ Result<void> create_directories(const std::filesystem::path& folder) {
 }
 
 Result<void> write_file_no_follow(const std::filesystem::path& path, std::string_view bytes) {
+    // A FIFO or socket already there is refused before any open; the open
+    // itself does not block and does not truncate, so one swapped in meanwhile
+    // fails it (no reader: ENXIO) or the check after it.
+    struct stat before;
+    if (::lstat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode) &&
+        !S_ISLNK(before.st_mode))
+        return fail(std::string(kNotARegularFile));
     Descriptor file;
-    file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (file.fd < 0) return fail(last_os_error_text());
+    file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (file.fd < 0) {
+        if (errno == ENXIO) return fail(std::string(kNotARegularFile));
+        return fail(last_os_error_text());
+    }
+    if (!is_regular(file.fd)) return fail(std::string(kNotARegularFile));
+    if (::ftruncate(file.fd, 0) != 0) return fail(last_os_error_text());
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);

@@ -143,11 +143,13 @@ Result<std::size_t> PipeReadEnd::read(char* buffer, std::size_t size, const Read
     }
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : ended_by_itself_(std::exchange(other.ended_by_itself_, false)), pid_(std::exchange(other.pid_, -1)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
         release();
+        ended_by_itself_ = std::exchange(other.ended_by_itself_, false);
         pid_ = std::exchange(other.pid_, -1);
     }
     return *this;
@@ -162,6 +164,7 @@ Result<std::optional<std::int32_t>> ChildProcess::try_wait() {
         siginfo_t info{};
         if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
             if (info.si_pid == 0) return std::optional<std::int32_t>{};
+            ended_by_itself_ = true;
             return std::optional<std::int32_t>{exit_code_of(info)};
         }
         if (errno != EINTR) return fail(last_os_error_text());
@@ -178,11 +181,12 @@ Result<std::int32_t> ChildProcess::wait() {
 
 void ChildProcess::kill_tree() {
     if (pid_ > 0) ::kill(-pid_, SIGKILL);
+    ended_by_itself_ = false;
 }
 
 void ChildProcess::release() {
     if (pid_ <= 0) return;
-    kill_tree();
+    if (!ended_by_itself_) kill_tree();
     while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;

@@ -46,6 +46,8 @@ void set_current_thread_name(const std::string& name) {
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
 }
 
+void name_main_thread(const std::string&) {}
+
 Result<void> run_on_new_thread(const std::string& name, std::size_t stack_bytes, std::function<void()> body) {
     ThreadAttributes attributes;
     if (attributes.status() != 0) return fail(os_error_text(attributes.status()));

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 #include "common/os_error.hpp"
 
@@ -40,6 +41,8 @@ Result<void> replace_contents(HANDLE file, std::string_view bytes) {
     return {};
 }
 
+bool is_disk_file(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
+
 bool is_folder_following_links(const std::filesystem::path& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -51,10 +54,12 @@ Result<FileStatus> file_status(const std::filesystem::path& path) {
     Handle handle{CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
     if (handle.value == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
+    // A device name (NUL, CON, COM1) opens the device in any folder.
+    if (!is_disk_file(handle.value)) return FileStatus{false, false, 0};
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handle.value, &info)) return fail(last_os_error_text());
-    return FileStatus{(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                      (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
+    const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return FileStatus{folder, !folder, (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
 }
 
 struct ReadOnlyFile::State {
@@ -71,6 +76,7 @@ Result<ReadOnlyFile> ReadOnlyFile::open(const std::filesystem::path& path) {
     state->file.value = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (state->file.value == INVALID_HANDLE_VALUE) return fail(last_os_error_text());
+    if (!is_disk_file(state->file.value)) return fail(std::string(kNotARegularFile));
     return ReadOnlyFile(std::move(state));
 }
 
@@ -119,6 +125,7 @@ Result<void> write_file_no_follow(const std::filesystem::path& path, std::string
     Handle file{CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
     if (file.value == INVALID_HANDLE_VALUE) return last_error();
+    if (!is_disk_file(file.value)) return fail(std::string(kNotARegularFile));
     FILE_ATTRIBUTE_TAG_INFO tag;
     if (!GetFileInformationByHandleEx(file.value, FileAttributeTagInfo, &tag, sizeof tag)) return last_error();
     if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return replace_contents(file.value, bytes);

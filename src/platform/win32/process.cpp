@@ -208,11 +208,14 @@ Result<std::size_t> PipeReadEnd::read(char* buffer, std::size_t size, const Read
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : process_(std::exchange(other.process_, nullptr)), job_(std::exchange(other.job_, nullptr)) {}
+    : ended_by_itself_(std::exchange(other.ended_by_itself_, false)),
+      process_(std::exchange(other.process_, nullptr)),
+      job_(std::exchange(other.job_, nullptr)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
         release();
+        ended_by_itself_ = std::exchange(other.ended_by_itself_, false);
         process_ = std::exchange(other.process_, nullptr);
         job_ = std::exchange(other.job_, nullptr);
     }
@@ -227,6 +230,7 @@ Result<std::optional<std::int32_t>> ChildProcess::try_wait() {
     if (state != WAIT_OBJECT_0) return fail(last_os_error_text());
     DWORD code = 0;
     if (!GetExitCodeProcess(process_, &code)) return fail(last_os_error_text());
+    ended_by_itself_ = true;
     return std::optional<std::int32_t>{static_cast<std::int32_t>(code)};
 }
 
@@ -240,15 +244,22 @@ Result<std::int32_t> ChildProcess::wait() {
 void ChildProcess::kill_tree() {
     if (job_ != nullptr) TerminateJobObject(job_, 1);
     if (process_ != nullptr) TerminateProcess(process_, 1);
+    ended_by_itself_ = false;
 }
 
 void ChildProcess::release() {
     if (process_ == nullptr) return;
-    kill_tree();
+    if (!ended_by_itself_) kill_tree();
     WaitForSingleObject(process_, INFINITE);
     CloseHandle(std::exchange(process_, nullptr));
-    // The job kills on close whatever of the tree is still there.
-    if (job_ != nullptr) CloseHandle(std::exchange(job_, nullptr));
+    if (job_ == nullptr) return;
+    // The job kills on close whatever of the tree is still there; after the
+    // child ended by itself, what it started on purpose lives on.
+    if (ended_by_itself_) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION keep{};
+        SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &keep, sizeof keep);
+    }
+    CloseHandle(std::exchange(job_, nullptr));
 }
 
 Result<SpawnedChild> spawn_child(const SpawnRequest& request) {

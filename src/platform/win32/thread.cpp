@@ -48,6 +48,8 @@ void set_current_thread_name(const std::string& name) {
     if (set_description) set_description(GetCurrentThread(), utf8_to_wide(name).c_str());
 }
 
+void name_main_thread(const std::string& name) { set_current_thread_name(name); }
+
 Result<void> run_on_new_thread(const std::string& name, std::size_t stack_bytes, std::function<void()> body) {
     ThreadStart start{name, std::move(body)};
     // A reservation, not a commit: the stack grows into it as on the main thread.

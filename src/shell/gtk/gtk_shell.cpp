@@ -18,9 +18,22 @@ namespace quenro::shell::gtk {
 
 namespace {
 
-// The page's own background, so the view never flashes white before the
-// first render.
+// The page's own background (#181818), on the view and on the window behind
+// it, so the first frames show the page's colour rather than the toolkit's
+// grey or white while the page is still loading.
 constexpr GdkRGBA kPageBackground{0x18 / 255.0f, 0x18 / 255.0f, 0x18 / 255.0f, 1.0f};
+constexpr const char* kWindowClass = "quenro-window";
+constexpr const char* kWindowStyle = "window.quenro-window { background-color: #181818; }";
+
+void paint_window_background(GtkWindow* window) {
+    GtkCssProvider* style = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(style, kWindowStyle, -1);
+    gtk_style_context_add_provider_for_display(gtk_widget_get_display(GTK_WIDGET(window)),
+                                               GTK_STYLE_PROVIDER(style),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(style);
+    gtk_widget_add_css_class(GTK_WIDGET(window), kWindowClass);
+}
 
 // WebKitWebDriver starts the program with this argument; only then may an
 // automation session drive the window.
@@ -77,6 +90,7 @@ private:
     void ensure_window() {
         if (window_) return;
         window_ = GTK_WINDOW(gtk_window_new());
+        paint_window_background(window_);
         gtk_window_set_title(window_, window_config_.title.c_str());
         gtk_window_set_default_size(window_, static_cast<int>(window_config_.width),
                                     static_cast<int>(window_config_.height));

@@ -202,10 +202,10 @@ TEST_F(BridgeServerTest, ChunkedBodyOverTheLimitIsRefused) {
 }
 
 TEST_F(BridgeServerTest, UnauthorisedRequestIsRefusedForItsTokenNotItsSize) {
-    std::string big(2 * 1024 * 1024, ' ');
-    HttpAnswer answer =
-        send(request_text("POST", "/v1/control/press_key", "Content-Type: application/json\r\n", big));
-    EXPECT_EQ(answer.status, 401);
+    // The head announces 2 MiB; the answer comes without the body being read.
+    const std::string raw = "POST /v1/control/press_key HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                            "Content-Length: 2097152\r\n\r\n" + std::string(1000, ' ');
+    EXPECT_EQ(send(raw).status, 401);
 }
 
 TEST_F(BridgeServerTest, KeepAliveConnectionCarriesSeveralRequests) {

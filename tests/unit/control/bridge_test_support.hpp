@@ -196,9 +196,11 @@ inline bool wait_for_file(const std::filesystem::path& path, std::chrono::millis
 // Starts the bridge on the shared runtime with a port the system picks and
 // answers that port, read back from the connection file the bridge wrote.
 // The bridge then serves until the test process ends, as it does in the program.
-inline std::uint16_t start_bridge(const std::string& token, const std::filesystem::path& connection_file) {
+inline std::uint16_t start_bridge(const std::string& token, const std::filesystem::path& connection_file,
+                                  BridgeLimits limits = {}) {
     BridgeConfig config{token, connection_file, 0};
-    boost::asio::co_spawn(shell::AsyncRuntime::instance().io(), run_bridge(std::move(config)), boost::asio::detached);
+    boost::asio::co_spawn(shell::AsyncRuntime::instance().io(), run_bridge(std::move(config), limits),
+                          boost::asio::detached);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         if (wait_for_file(connection_file)) {

@@ -69,7 +69,18 @@ TEST(ChannelConfigTest, RefusedFormsNameTheirReason) {
         {"cut short", R"({"server_url":"s")", "syntax error"},
         {"byte order mark first", "\xEF\xBB\xBF[\"s\",\"u\",\"a\"]", "syntax error"},
     };
-    for (const auto& c : cases) {
+    // Deep enough to exhaust the stack of whatever writes it back recursively.
+    const std::string deep_fields = std::string(100'000, '[') + std::string(100'000, ']');
+    const std::string deep = R"({"server_url":"s","user_token":"u","target_asset_id":"a","heartbeat_fields":)" +
+                             deep_fields + "}";
+    const std::string deep_array = R"(["s","u","a",)" + deep_fields + "]";
+    const RefusedCase deep_cases[] = {
+        {"fields nested 100,000 deep", deep.c_str(), "heartbeat_fields nested deeper than 100 levels"},
+        {"array form nested 100,000 deep", deep_array.c_str(), "heartbeat_fields nested deeper than 100 levels"},
+    };
+    std::vector<RefusedCase> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(deep_cases), std::end(deep_cases));
+    for (const auto& c : all) {
         auto config = channel_config_from_json(c.text);
         ASSERT_FALSE(config) << c.name;
         EXPECT_NE(config.error().find(c.error_part), std::string::npos) << c.name << ": " << config.error();

@@ -170,6 +170,7 @@ TEST_F(HostExecTest, RefusesBeforeStartingAnything) {
         {"workdir outside the home", make_marker, outside, "path is outside the accessible area (" + home.text() + ")"},
         {"workdir climbing out", make_marker, "..", "path is outside the accessible area ("},
         {"missing workdir", make_marker, "missing", "could not start command: ", missing_dir_code},
+        {"NUL inside the workdir", make_marker, std::string(".ssh\0", 5), "path holds a NUL character"},
         {"NUL inside the command", make_marker + std::string("\0 more", 6), std::nullopt,
          "could not start command: the command line holds a NUL character"},
     };
@@ -225,7 +226,28 @@ TEST_F(HostExecTest, EndsTheWholeTreeOnTimeOut) {
     EXPECT_EQ(processes_named(L"ping.exe"), before);
 }
 
-TEST_F(HostExecTest, ABackgroundProcessDoesNotHoldTheAnswer) {
+// Ends every ping.exe of this prefix, and answers how many there were.
+int end_pings() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (lstrcmpiW(entry.szExeFile, L"ping.exe") != 0) continue;
+        ++count;
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, 5000);
+            CloseHandle(process);
+        }
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+TEST_F(HostExecTest, WhatACommandStartsInTheBackgroundLivesOn) {
+    // As `Start-Process notepad` would: the answer comes at once, the program stays.
     const int before = processes_named(L"ping.exe");
     const auto began = Clock::now();
     const auto result = host_exec(ExecInput{"start /B ping -n 30 127.0.0.1 >NUL& echo started", std::nullopt, 20'000});
@@ -235,7 +257,8 @@ TEST_F(HostExecTest, ABackgroundProcessDoesNotHoldTheAnswer) {
     EXPECT_EQ(result->exit_code, 0);
     EXPECT_EQ(result->stdout_text, "started\r\n");
     EXPECT_LT(took, kSlack);
-    EXPECT_EQ(processes_named(L"ping.exe"), before);
+    EXPECT_EQ(processes_named(L"ping.exe"), before + 1);
+    EXPECT_EQ(end_pings(), before + 1);
 }
 #else
 // Gone, or a zombie that only waits for whoever adopted it to reap it.
@@ -257,7 +280,7 @@ bool is_gone_soon(pid_t pid) {
     return true;
 }
 
-TEST_F(HostExecTest, ABackgroundProcessDoesNotOutliveTheCall) {
+TEST_F(HostExecTest, BackgroundProcessesLiveOnUnlessTheTimeOutEndsTheTree) {
     struct Case {
         const char* name;
         const char* command;
@@ -265,7 +288,8 @@ TEST_F(HostExecTest, ABackgroundProcessDoesNotOutliveTheCall) {
         bool timed_out;
     };
     const Case cases[] = {
-        {"the command ends, its background child holds the pipes", "sleep 30 & echo $!", 20'000, false},
+        {"a server started on purpose", "nohup sleep 30 >/dev/null 2>&1 & echo $!", 20'000, false},
+        {"a background child that holds the pipes", "sleep 30 & echo $!", 20'000, false},
         {"time-out with a background child", "sleep 30 & echo $!; sleep 30", 300, true},
     };
     for (const auto& c : cases) {
@@ -278,7 +302,12 @@ TEST_F(HostExecTest, ABackgroundProcessDoesNotOutliveTheCall) {
         EXPECT_EQ(result->exit_code, c.timed_out ? -1 : 0);
         EXPECT_LT(took, std::chrono::milliseconds(c.timed_out ? c.timeout : 0) + kSlack);
         const pid_t grandchild = std::stoi(result->stdout_text);
-        EXPECT_TRUE(is_gone_soon(grandchild)) << grandchild;
+        if (c.timed_out) {
+            EXPECT_TRUE(is_gone_soon(grandchild)) << grandchild;
+        } else {
+            EXPECT_FALSE(is_gone(grandchild)) << grandchild;
+            ::kill(grandchild, SIGKILL);
+        }
     }
 }
 

@@ -12,6 +12,15 @@
 #include "platform/file_access.hpp"
 #include "unit/host/path_guard_test_home.hpp"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
 namespace quenro {
 namespace {
 
@@ -129,6 +138,9 @@ TEST_F(FileToolsTest, ReadWindowsOfABigFile) {
         {9'000'000, std::nullopt, 0, false},
         {2'000'000, std::nullopt, 500'000, false},
         {1'000'000, 1'000'000, 1'000'000, true},
+        // Past the largest size any file can have: still an empty chunk.
+        {std::uint64_t{1} << 63, std::nullopt, 0, false},
+        {~std::uint64_t{0}, 5, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("offset " + std::to_string(c.offset.value_or(0)) + " limit " +
@@ -203,6 +215,85 @@ TEST_F(FileToolsTest, ReadFailures) {
     ASSERT_FALSE(outside.ok());
     EXPECT_EQ(outside.error().rfind("path is outside the accessible area (" + home.text() + "): ", 0), 0u);
 }
+
+TEST_F(FileToolsTest, EveryToolRefusesAPathWithANul) {
+    const std::string nul_path("~/.git-credentials\0", 19);
+    const std::string nul_folder(".ssh\0", 5);
+    const std::vector<std::pair<const char*, std::string>> answers = {
+        {"write", host_write_file({nul_path, "secret", std::nullopt}).error()},
+        {"write in a NUL folder", host_write_file({nul_folder + "/config", "x", std::nullopt}).error()},
+        {"read", host_read_file({nul_path, std::nullopt, std::nullopt}).error()},
+        {"list", host_list_dir({nul_folder, std::nullopt}).error()},
+    };
+    for (const auto& [tool, error] : answers) EXPECT_EQ(error, "path holds a NUL character") << tool;
+    for (const char* made : {".git-credentials", ".ssh"}) EXPECT_FALSE(fs::exists(home.at(made))) << made;
+}
+
+#ifdef _WIN32
+// A device name opens the device in any folder: reads would come from it and
+// writes would vanish into it while reporting success.
+TEST_F(FileToolsTest, DevicesAreNotFiles) {
+    home.make_dir("sub");
+    for (const char* name : {"NUL", "sub/NUL"}) {
+        SCOPED_TRACE(name);
+        // Windows carries the device name over as a missing name and the open
+        // refuses it; Wine already resolves it to its own /dev/null, outside.
+        const auto read = host_read_file({name, std::nullopt, std::nullopt});
+        ASSERT_FALSE(read.ok());
+        const auto written = host_write_file({name, "lost", std::nullopt});
+        ASSERT_FALSE(written.ok());
+        for (const std::string& error : {read.error(), written.error()})
+            EXPECT_TRUE(error == "not a regular file: " + home.text_at(name) ||
+                        error.rfind("path is outside the accessible area (", 0) == 0)
+                << error;
+        EXPECT_EQ(platform::ReadOnlyFile::open(home.at(name)).error(), platform::kNotARegularFile);
+        EXPECT_EQ(platform::write_file_no_follow(home.at(name), "lost").error(), platform::kNotARegularFile);
+    }
+}
+#else
+// A FIFO would hold the command thread until someone opened its other end; a
+// socket or a device is no file to read or write either.
+TEST_F(FileToolsTest, OnlyRegularFilesAreReadOrWritten) {
+    ASSERT_EQ(::mkfifo(home.at("fifo").c_str(), 0600), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = home.text_at("socket");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::vector<const char*> names = {"fifo", "socket"};
+    // Device nodes need the right to make them; the test machine runs as root.
+    if (::mknod(home.at("null-device").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0) names.push_back("null-device");
+
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string expected = "not a regular file: " + home.text_at(name);
+        const auto began = std::chrono::steady_clock::now();
+        const auto read = host_read_file({name, std::nullopt, std::nullopt});
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error(), expected);
+        const auto written = host_write_file({name, "x", std::nullopt});
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error(), expected);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
+    }
+    // A FIFO with a reader waiting is refused as well, and gets nothing.
+    const int reader = ::open(home.at("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const auto written = host_write_file({"fifo", "x", std::nullopt});
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), "not a regular file: " + home.text_at("fifo"));
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0);
+    ::close(reader);
+    ::close(listener);
+
+    // Through the platform call itself, as when a FIFO replaces a checked file.
+    EXPECT_EQ(platform::ReadOnlyFile::open(home.at("fifo")).error(), platform::kNotARegularFile);
+    EXPECT_EQ(platform::write_file_no_follow(home.at("fifo"), "x").error(), platform::kNotARegularFile);
+}
+#endif
 
 struct WriteCase {
     const char* path;

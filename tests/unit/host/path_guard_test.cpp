@@ -176,6 +176,43 @@ TEST_F(PathGuardTest, WithoutAHomeDirectory) {
     }
 }
 
+TEST_F(PathGuardTest, RefusesANulCharacterBeforeAnythingElse) {
+    // The system would act on the text before the NUL, which the blocklist
+    // and the area check never saw.
+    const std::vector<std::string> inputs = {
+        std::string("~/.git-credentials\0", 19),
+        std::string(".netrc\0.txt", 11),
+        std::string(".ssh\0/../notes", 15),
+        std::string("\0", 1),
+        std::string("  \0  ", 5),
+        std::string("/etc/passwd\0", 12),
+    };
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(::testing::PrintToString(input));
+        const auto result = resolve_guarded_path(input);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), "path holds a NUL character");
+    }
+}
+
+TEST_F(PathGuardTest, AHomeTypedOtherThanItsRealPathStillContainsItsFiles) {
+    const std::string real = home.text();
+    std::vector<std::string> homes = {real + "/./", real + "/Docs/..", real + "/"};
+    TempHome other;  // a place for the link to the home
+    if (testing::try_make_dir_link(fs::path(real), other.at("link-to-home")))
+        homes.push_back(other.text_at("link-to-home"));
+    for (const auto& typed : homes) {
+        SCOPED_TRACE(typed);
+        TempHome::set(typed);
+        check({"Docs/a.txt", "{home}|Docs|a.txt", false}, home);
+        check({"~/Docs/new.txt", "{home}|Docs|new.txt", false}, home);
+        check({"~", "{home}", false}, home);
+        const auto outside = resolve_guarded_path("..");
+        ASSERT_FALSE(outside.ok());
+        EXPECT_EQ(outside.error().rfind("path is outside the accessible area (", 0), 0u) << outside.error();
+    }
+}
+
 TEST_F(PathGuardTest, ReadsTheHomeVariableAtEveryCall) {
     ASSERT_TRUE(resolve_guarded_path("Docs").ok());
     TempHome other;  // points the variable elsewhere

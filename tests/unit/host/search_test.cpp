@@ -162,6 +162,7 @@ TEST_F(SearchTest, StartsThatYieldNothingOrFail) {
         {{".ssh", "*", std::nullopt},
          "access to credential and key material is blocked on this machine: " + home.text_at(".ssh")},
         {{"", "*", std::nullopt}, "path is required"},
+        {{std::string(".ssh\0", 5), "*", std::nullopt}, "path holds a NUL character"},
     };
     for (const auto& [input, error] : failures) {
         const auto result = host_search_files(input);

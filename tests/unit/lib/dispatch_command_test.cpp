@@ -298,6 +298,22 @@ TEST(DispatchCommand, HeartbeatFieldsReachTheChannelAsGiven) {
     }
 }
 
+TEST(DispatchCommand, HeartbeatFieldsNestedTooDeeplyAreRefusedAndNothingIsWritten) {
+    // 101 levels is the first refused; 100,000 used to exhaust the stack.
+    for (const std::size_t levels : {std::size_t{101}, std::size_t{100'000}}) {
+        TestAppData data;
+        json deep = json::array();
+        for (std::size_t i = 1; i < levels; ++i) deep = json::array({std::move(deep)});
+        json arguments = {{"serverUrl", "http://127.0.0.1:9"}, {"userToken", "t"}, {"targetAssetId", "a"}};
+        arguments["heartbeatFields"] = std::move(deep);  // moved, never copied: a copy recurses per level
+        const auto answer = invoke("control_connect", std::move(arguments), data.app());
+        EXPECT_FALSE(answer.ok) << levels;
+        EXPECT_EQ(answer.text(),
+                  "invalid argument `heartbeatFields` of command `control_connect`: nested deeper than 100 levels");
+        EXPECT_FALSE(fs::exists(data.channel_file())) << levels;
+    }
+}
+
 // A responder whose delivery the test can hold, to see what runs meanwhile.
 struct HeldCall {
     std::promise<void> release;

@@ -4,8 +4,10 @@ import { CLOSE_MOTION, OPEN_MOTION, SWITCH_MOTION, switchTransform, tileTransfor
 const reducedMotion = () => window.matchMedia?.("(prefers-reduced-motion: reduce)").matches ?? false;
 
 function tileBox(assetId: string): Box | null {
-  const tile = document.querySelector(`[data-asset-id="${CSS.escape(assetId)}"]`);
-  return tile ? tile.getBoundingClientRect() : null;
+  for (const tile of document.querySelectorAll("[data-asset-id]")) {
+    if (tile.getAttribute("data-asset-id") === assetId) return tile.getBoundingClientRect();
+  }
+  return null;
 }
 
 // The sheet's element animations. Each new one cancels the one running, and

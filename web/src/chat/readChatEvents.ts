@@ -1,18 +1,26 @@
 import { eventFromBlock } from "./chatEventBlock";
 import type { ChatEvent } from "./types";
 
-// Most blocks of a turn are text deltas written as {"delta":"…"}. One whose
-// text holds no quote, backslash or control character means exactly that
-// text and is read without parsing; consecutive ones are handed on as one
-// delta, which the message list would have joined anyway.
-const DELTA_HEAD = 'event: response.output_text.delta\ndata: {"delta":"';
+// Most blocks of a turn are deltas written as {"delta":"…"}. One whose text
+// holds no quote, backslash or control character means exactly that text
+// and is read without parsing; consecutive ones of a kind are handed on as
+// one delta, which the message list would have joined anyway.
+const DELTA_HEADS = [
+  ["text", 'event: response.output_text.delta\ndata: {"delta":"'],
+  ["reasoning", 'event: quenro.reasoning\ndata: {"delta":"'],
+] as const;
 const NOT_PLAIN = /["\\\u0000-\u001f]/;
 
-function plainDelta(buffer: string, start: number, end: number): string | undefined {
-  if (end - start < DELTA_HEAD.length + 2 || buffer.charCodeAt(end - 1) !== 125 || buffer.charCodeAt(end - 2) !== 34) return undefined;
-  if (buffer.slice(start, start + DELTA_HEAD.length) !== DELTA_HEAD) return undefined;
-  const text = buffer.slice(start + DELTA_HEAD.length, end - 2);
-  return NOT_PLAIN.test(text) ? undefined : text;
+type DeltaKind = (typeof DELTA_HEADS)[number][0];
+
+function plainDelta(buffer: string, start: number, end: number): { kind: DeltaKind; text: string } | undefined {
+  if (buffer.charCodeAt(end - 1) !== 125 || buffer.charCodeAt(end - 2) !== 34) return undefined;
+  for (const [kind, head] of DELTA_HEADS) {
+    if (end - start < head.length + 2 || buffer.slice(start, start + head.length) !== head) continue;
+    const text = buffer.slice(start + head.length, end - 2);
+    return NOT_PLAIN.test(text) ? undefined : { kind, text };
+  }
+  return undefined;
 }
 
 // Cuts decoded text into the blocks between blank lines and reads them into
@@ -24,7 +32,11 @@ export class EventScanner {
   push(text: string, events: ChatEvent[]): void {
     const buffer = this.buffer + text;
     let start = 0;
-    let pending = "";
+    let pending: { kind: DeltaKind; text: string } | undefined;
+    const flush = () => {
+      if (pending && pending.text !== "") events.push({ type: pending.kind, delta: pending.text });
+      pending = undefined;
+    };
     // The text kept from before holds no blank line, except perhaps one that
     // the new text completes.
     for (let end = buffer.indexOf("\n\n", Math.max(0, this.buffer.length - 1)); end >= 0; end = buffer.indexOf("\n\n", start)) {
@@ -32,18 +44,21 @@ export class EventScanner {
       start = end + 2;
       const plain = plainDelta(buffer, blockStart, end);
       if (plain !== undefined) {
-        pending += plain;
+        if (pending?.kind === plain.kind) pending.text += plain.text;
+        else {
+          flush();
+          pending = plain;
+        }
         continue;
       }
       const result = eventFromBlock(buffer.slice(blockStart, end));
       if (result.event) {
-        if (pending !== "") events.push({ type: "text", delta: pending });
-        pending = "";
+        flush();
         events.push(result.event);
       }
       if (result.terminal) this.terminal = true;
     }
-    if (pending !== "") events.push({ type: "text", delta: pending });
+    flush();
     this.buffer = start === 0 ? buffer : buffer.slice(start);
   }
 }

@@ -1,4 +1,5 @@
 // The pieces of widget data a tile shows, cut to what fits its size.
+import { useLayoutEffect, useRef } from "react";
 import { formatCompactAge } from "../grid/formatCompactAge";
 import { cutText } from "../grid/tileText";
 import type { Anchor } from "../scene/anchors";
@@ -27,8 +28,25 @@ export function TileImage({ image, compact }: { image: ImageData; compact?: bool
   );
 }
 
+// The tile itself is the button that opens the asset, and a control inside a
+// button reaches no one using assistive technology: links show as text here
+// and work in the sheet.
 export function TileMarkdown({ text, limit, form }: { text: string; limit: number; form?: "compact" | "large" }) {
-  return <WidgetMarkdown text={cutText(text, limit)} className={"wt-markdown" + (form ? ` ${form}` : "")} />;
+  const host = useRef<HTMLDivElement>(null);
+  const shown = cutText(text, limit);
+  useLayoutEffect(() => {
+    for (const link of host.current?.querySelectorAll("a") ?? []) {
+      const label = document.createElement("span");
+      label.className = "markdown-link";
+      label.append(...link.childNodes);
+      link.replaceWith(label);
+    }
+  }, [shown]);
+  return (
+    <div ref={host} className="wt-markdown-host">
+      <WidgetMarkdown text={shown} className={"wt-markdown" + (form ? ` ${form}` : "")} />
+    </div>
+  );
 }
 
 interface TileTableProps {
@@ -130,7 +148,11 @@ export function TileList({ items, rows, anchors, large }: { items: ListItem[]; r
                 {item.badge && <ItemBadge badge={item.badge} />}
               </span>
             )}
-            {large && item.content && <WidgetMarkdown text={item.content} className="wt-list-content" />}
+            {large && item.content && (
+              <div className="wt-list-content">
+                <TileMarkdown text={item.content} limit={Infinity} />
+              </div>
+            )}
           </li>
         );
       })}

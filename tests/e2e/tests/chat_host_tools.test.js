@@ -1,0 +1,138 @@
+// The road of an agent's request through the real window: a call the
+// service addresses to this computer runs through the guarded host tools
+// without a click, and its answer (or the refusal) goes back to the service
+// as the call's output, while the window keeps answering.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+
+import { APP_INDEX, launchApp, waitForAppPage } from "../lib/harness.js";
+import { waitUntil } from "../lib/processes.js";
+
+const SEED_PASSWORD = "difference-engine";
+
+describe("client tools in the chat panel", () => {
+  let app;
+  before(async () => {
+    app = await launchApp({ service: true });
+    const login = await fetch(`${app.service.url}/auth/login`, {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ email: "ada@example.com", password: SEED_PASSWORD }),
+    });
+    const { token } = await login.json();
+    await app.run(
+      `localStorage.setItem("quenro.server", arguments[0]); localStorage.setItem("quenro.token", arguments[1]);`,
+      app.service.url,
+      token,
+    );
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  async function control(method, route, body) {
+    const answer = await fetch(`${app.service.url}${route}`, {
+      method,
+      headers: body === undefined ? {} : { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    assert.equal(answer.status, 200, `${method} ${route}`);
+    return answer.json();
+  }
+
+  // A new chat in the panel, with the agent that will answer it.
+  async function startChat(calls, message) {
+    await control("POST", "/__test/chat/agent", { agent: "host-tools", params: { calls } });
+    await app.driver.get(`${APP_INDEX}?v2chat=scn_launch`);
+    await waitForAppPage(app.driver);
+    await app.driver.wait(async () => (await app.driver.findElements({ css: ".quenro-chat-input" })).length > 0, 15000, "no chat box");
+    // The chat asks this computer what it is once; its answer rides on the first request.
+    await waitUntil(() => app.run(`return localStorage.getItem("quenro.host.targetId") !== null`), 15000, "the host harness");
+    await app.run(
+      `const box = document.querySelector(".quenro-chat-input");
+       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(box, arguments[0]);
+       box.dispatchEvent(new Event("input", { bubbles: true }));`,
+      message,
+    );
+    await app.driver.wait(async () => app.run(`return !document.querySelector(".quenro-chat-send").disabled`), 5000, "Send stays off");
+    const { jobs } = await control("GET", "/__test/chat/jobs");
+    await app.run(`document.querySelector(".quenro-chat-send").click()`);
+    return () => control("GET", "/__test/chat/jobs").then((seen) => seen.jobs.find((job) => !jobs.some((old) => old.id === job.id)));
+  }
+
+  const outputsOf = (job) => (job?.requests ?? []).filter((r) => r.kind === "output" && r.status === 200).map((r) => r.body.input[0]);
+
+  it("reads a file in the home folder without asking and returns the refusal of one outside it", async () => {
+    fs.writeFileSync(path.join(app.home, "notes.txt"), "hello from the home folder\n");
+    const job = await startChat(
+      [
+        { name: "host_read_file", input: { path: "~/notes.txt" } },
+        { name: "host_read_file", input: { path: "/etc/hostname" } },
+      ],
+      "What do my notes say?",
+    );
+    let seen;
+    await waitUntil(async () => outputsOf((seen = await job())).length === 2, 30000, "both tool outputs at the service");
+    const [read, refused] = outputsOf(seen);
+
+    const file = JSON.parse(read.output);
+    assert.deepEqual(Object.keys(file).sort(), ["content", "encoding", "mime_type", "path", "size_bytes", "truncated"]);
+    assert.equal(file.path, path.join(app.home, "notes.txt"));
+    assert.equal(file.content, "hello from the home folder\n");
+    assert.equal(file.encoding, "utf8");
+    assert.equal(file.truncated, false);
+    assert.match(refused.output, /^path is outside the accessible area \(/);
+    assert.notEqual(read.call_id, refused.call_id);
+
+    // Every request carried this computer's description, last.
+    const targetId = await app.run(`return localStorage.getItem("quenro.host.targetId")`);
+    assert.match(targetId, /^host_[0-9a-f]{24}$/);
+    for (const request of seen.requests) {
+      assert.equal(Object.keys(request.body).at(-1), "local_harness");
+      assert.deepEqual(Object.keys(request.body.local_harness), ["kind", "targetId", "platform", "name", "hostname", "osVersion", "workdir"]);
+    }
+    assert.equal(seen.harness.targetId, targetId);
+    assert.equal(seen.harness.platform, "linux");
+    assert.equal(seen.harness.workdir, app.home);
+
+    await app.driver.wait(async () => (await app.run(`return document.body.textContent`)).includes("All done."), 15000, "the end of the turn");
+    // The refusal shows on its row, not as the chat's error.
+    assert.equal(await app.run(`return document.querySelectorAll(".quenro-chat-op-failed").length`), 1);
+    assert.equal(await app.run(`return document.querySelector(".quenro-chat-error")`), null);
+  });
+
+  it("keeps the window answering while a long host_exec runs", async () => {
+    const job = await startChat([{ name: "host_exec", input: { command: "sleep 5; echo finished" } }], "Run the slow command");
+    // The service waits for the call and nothing has come back yet: the command runs.
+    await waitUntil(async () => (await job())?.status === "waiting", 15000, "the call waiting for this computer");
+    const started = Date.now();
+    const outcome = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const box = document.querySelector(".quenro-chat-input");
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(box, "typed meanwhile");
+      box.dispatchEvent(new Event("input", { bubbles: true }));
+      let frames = 0;
+      const start = performance.now();
+      const tick = () => {
+        frames++;
+        if (performance.now() - start < 2000) requestAnimationFrame(tick);
+        else done({ frames, typed: box.value });
+      };
+      requestAnimationFrame(tick);`);
+    const answered = Date.now() - started;
+    // A window frozen by the running command would draw nothing at all.
+    assert.ok(outcome.frames >= 10, `${outcome.frames} frames drawn while host_exec ran`);
+    assert.equal(outcome.typed, "typed meanwhile");
+    assert.ok(answered < 4500, `the page took ${answered} ms to answer`);
+    assert.equal(outputsOf(await job()).length, 0, "the command had already finished: nothing was measured while it ran");
+
+    let seen;
+    await waitUntil(async () => outputsOf((seen = await job())).length === 1, 20000, "the command's output at the service");
+    const result = JSON.parse(outputsOf(seen)[0].output);
+    assert.equal(result.stdout, "finished\n");
+    assert.equal(result.exit_code, 0);
+    assert.equal(result.timed_out, false);
+  });
+});
