@@ -64,7 +64,11 @@ describe("subscriptions", () => {
       assert.equal((await h.call(`/api/subscriptions/${id}`, { method: "PATCH", token: ada, body: { enabled: false } })).status, 200);
       const paused = (await events.next()).assets.changed[0];
       assert.equal(paused.fields.enabled, false);
+      assert.equal(paused.fields.next_run_at, null);
       assert.equal(paused.fields.cron, "TZ=Europe/Berlin 0 9 * * 1-5");
+
+      await h.call(`/api/subscriptions/${id}`, { method: "PATCH", token: ada, body: { enabled: true } });
+      assert.ok(Date.parse((await events.next()).assets.changed[0].fields.next_run_at) > Date.now());
 
       assert.equal((await h.call(`/api/subscriptions/${id}/trigger`, { method: "POST", token: ada, body: "{}" })).status, 200);
       const ran = await events.next();

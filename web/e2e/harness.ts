@@ -131,7 +131,7 @@ export class AppServer {
   }
 }
 
-export async function launchBrowser(): Promise<Browser> {
+export async function launchBrowser(extraArgs: string[] = []): Promise<Browser> {
   // Playwright gives the browser a fresh profile folder of its own and
   // removes it on close.
   return chromium.launch({
@@ -147,6 +147,7 @@ export async function launchBrowser(): Promise<Browser> {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      ...extraArgs,
     ],
   });
 }
@@ -157,14 +158,14 @@ export interface Stage {
   browser: Browser;
 }
 
-export async function startStage(): Promise<Stage> {
+export async function startStage(browserArgs: string[] = []): Promise<Stage> {
   const parts: { stop(): Promise<unknown> }[] = [];
   try {
     const service = await StandInService.start();
     parts.push(service);
     const app = await AppServer.start();
     parts.push(app);
-    const browser = await launchBrowser();
+    const browser = await launchBrowser(browserArgs);
     return { service, app, browser };
   } catch (error) {
     await Promise.allSettled(parts.map((p) => p.stop()));
@@ -220,11 +221,11 @@ export interface BrowserTest {
 
 // One stage for the whole test file and, per test, a reset service and a
 // page that `open` prepares (signed out or signed in).
-export function useBrowserTest(open: (stage: Stage) => Promise<{ context: BrowserContext; page: Page }>): BrowserTest {
+export function useBrowserTest(open: (stage: Stage) => Promise<{ context: BrowserContext; page: Page }>, browserArgs: string[] = []): BrowserTest {
   let stage: Stage | undefined;
   let opened: { context: BrowserContext; page: Page } | undefined;
   beforeAll(async () => {
-    stage = await startStage();
+    stage = await startStage(browserArgs);
   }, 60_000);
   afterAll(() => stopStage(stage));
   beforeEach(async () => {

@@ -7,13 +7,13 @@ import { actorOf } from "../state/store.ts";
 import { newId } from "../state/ids.ts";
 import type { Asset, SceneNode, User } from "../state/model.ts";
 import { describeTimer, nextRuns, parseCron } from "../schedule/cron.ts";
-import { scheduleAssetId, startRun } from "../schedule/runs.ts";
+import { SCHEDULE_TYPE, nextRunAfter, scheduleAssetId, startRun, type Timing } from "../schedule/runs.ts";
 import { scheduleClock } from "../schedule/clock.ts";
 
 const PREVIEW_RUNS = 5;
 const TIMER_PREFIX = "timer:";
 
-
+// The service's subscriptions, as the schedule assets and runs of their scenes.
 export function scheduleRoutes(router: Router): void {
   router.add("POST", "/api/schedule/preview", async (ctx) => {
     requireUser(ctx);
@@ -45,7 +45,7 @@ export function scheduleRoutes(router: Router): void {
     const now = new Date().toISOString();
     const asset: Asset = {
       id: scheduleAssetId(id),
-      type: "quenro/schedule",
+      type: SCHEDULE_TYPE,
       name: nameFor(timer.prompt),
       description: "",
       icon: null,
@@ -56,7 +56,7 @@ export function scheduleRoutes(router: Router): void {
       external_id_url: null,
       view_config: {},
       widget_data: null,
-      fields: { ...timerFields(timer, body.enabled !== false), current_status: "healthy", stats: { total_runs: 0, fail_count: 0 } },
+      fields: { ...timerFields(ctx, timer, body.enabled !== false), current_status: "healthy", stats: { total_runs: 0, fail_count: 0 } },
       metadata: null,
       account_id: null,
       layer_slug: null,
@@ -78,10 +78,12 @@ export function scheduleRoutes(router: Router): void {
     const patch: Partial<Asset> = {};
     if ("stream" in body || "run" in body) {
       const timer = readTimer({ stream: body.stream ?? `${TIMER_PREFIX}${fields.cron ?? ""}`, run: body.run ?? { prompt: fields.prompt } });
-      Object.assign(fields, timerFields(timer, typeof body.enabled === "boolean" ? body.enabled : fields.enabled !== false));
+      Object.assign(fields, timerFields(ctx, timer, typeof body.enabled === "boolean" ? body.enabled : fields.enabled !== false));
       patch.name = nameFor(timer.prompt);
     } else if (typeof body.enabled === "boolean") {
       fields.enabled = body.enabled;
+      // A paused schedule has no next run; a resumed one counts from now.
+      fields.next_run_at = body.enabled ? nextRunAfter(fields as Timing, scheduleClock(ctx.runtime.store).now()) : null;
       message = `${body.enabled ? "Resumed" : "Paused"} schedule ${asset.name}`;
     }
     patch.fields = fields;
@@ -132,10 +134,8 @@ function readTimer(body: JsonObject): Timer {
   return { cron, intervalSeconds: typeof interval === "number" ? interval : null, prompt, schedule };
 }
 
-function timerFields(timer: Timer, enabled: boolean): JsonObject {
-  const next = timer.intervalSeconds !== null
-    ? new Date(Date.now() + timer.intervalSeconds * 1000)
-    : nextRuns(parseCron(timer.cron), new Date(), 1)[0];
+function timerFields(ctx: RequestContext, timer: Timer, enabled: boolean): JsonObject {
+  const next = nextRunAfter({ cron: timer.cron, interval_seconds: timer.intervalSeconds }, scheduleClock(ctx.runtime.store).now());
   return {
     prompt: timer.prompt,
     cron: typeof timer.schedule.cron === "string" ? timer.schedule.cron : timer.intervalSeconds === null ? timer.cron : null,
@@ -144,7 +144,7 @@ function timerFields(timer: Timer, enabled: boolean): JsonObject {
     anchors: Array.isArray(timer.schedule.anchors) ? timer.schedule.anchors : [],
     run_as: typeof timer.schedule.run_as === "string" ? timer.schedule.run_as : null,
     schedule_summary: describeTimer(timer.cron, timer.intervalSeconds),
-    next_run_at: next ? next.toISOString() : null,
+    next_run_at: enabled ? next : null,
   };
 }
 

@@ -7,7 +7,9 @@ const Chip = memo(function Chip({ chip, onRemove }: { chip: StagedAttachment; on
   const percent = chip.progress === undefined ? undefined : Math.round(chip.progress * 100);
   return (
     <li className={`staged${chip.error ? " fail" : ""}`}>
-      <span aria-hidden="true">📎</span>
+      <span className="staged-clip" aria-hidden="true">
+        📎
+      </span>
       <span className="staged-name" title={chip.name}>
         {chip.name}
       </span>

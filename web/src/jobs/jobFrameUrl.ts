@@ -11,14 +11,15 @@ export function jobFramePage(jobId: string | null | undefined): JobFramePage {
 // The address framed in the sheet. The page cannot be given a header, so the
 // token rides along as `apiKey`; `program_mode` is passed through from the
 // app's own address unchanged.
+// Built as text: a server address the user typed oddly must not throw here.
 export function jobFrameUrl(page: JobFramePage, id: string, { withToken = true } = {}): string {
-  const url = new URL(`${getServerUrl()}/${page}/${encodeURIComponent(id)}`);
+  const query = new URLSearchParams();
   const token = withToken ? getToken() : null;
-  if (token) url.searchParams.set("apiKey", token);
-  url.searchParams.set("embed", "1");
+  if (token) query.set("apiKey", token);
+  query.set("embed", "1");
   const mode = new URLSearchParams(window.location.search).get("program_mode");
-  if (mode) url.searchParams.set("program_mode", mode);
-  return url.toString();
+  if (mode) query.set("program_mode", mode);
+  return `${getServerUrl()}/${page}/${encodeURIComponent(id)}?${query}`;
 }
 
 // A job address that leaves this window (a browser tab, the clipboard) never

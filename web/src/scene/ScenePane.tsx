@@ -17,7 +17,6 @@ import { namedAnchors, toggleAnchor, type Anchor, type AnchorToggle } from "./an
 import { EmptyScene } from "./EmptyScene";
 import { JobsSection } from "./JobsSection";
 import { AddAssetsSheet } from "../integrations/AddAssetsSheet";
-import { WorkspaceComposer, type ComposerMessage } from "./placeholders";
 import { AllJobsSheet } from "../jobs/AllJobsSheet";
 import { HistorySheet } from "../jobs/HistorySheet";
 import { JobSheet } from "../jobs/JobSheet";
@@ -25,6 +24,8 @@ import type { JobCounts } from "../jobs/jobRecord";
 import { ScheduleRunsSheet } from "../jobs/ScheduleRunsSheet";
 import type { PendingJob } from "../jobs/useJobFrame";
 import { SceneHeader } from "./SceneHeader";
+import { WorkspaceComposer } from "../composer/WorkspaceComposer";
+import type { ComposerMessage } from "../composer/composerMessage";
 import { SceneSkeleton } from "./SceneSkeleton";
 import { SceneUploads } from "./SceneUploads";
 import { SchedulesSection } from "./SchedulesSection";

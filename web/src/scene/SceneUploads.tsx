@@ -16,7 +16,7 @@ interface SceneUploadsProps {
 export function SceneUploads({ serverUrl, token, sceneId, enabled, onAdded, children }: SceneUploadsProps) {
   const drop = useSceneDrop({ server: serverUrl, token, sceneId, enabled, onAdded });
   return (
-    <div className="scene-drop-host" {...drop.handlers}>
+    <div className="quenro-drop-host scene-drop-host" {...drop.handlers}>
       {drop.dragging && <DropZone />}
       {drop.pending.length > 0 && <PendingUploads rows={drop.pending} onDismiss={drop.dismiss} />}
       {children}

@@ -2,7 +2,7 @@ import { useMemo, useState } from "react";
 import { deleteSubscription, setSubscriptionEnabled, triggerSubscription, updateSubscription } from "../schedules/subscriptionsApi";
 import type { ScheduleSpec } from "../schedules/scheduleSpec";
 import { textOf, type SceneAsset } from "../grid/asset";
-import type { ScheduleEdit } from "./placeholders";
+import type { ScheduleEdit } from "../composer/scheduleEdit";
 import { scheduleFields } from "./sceneRecord";
 
 export function scheduleEditOf(asset: SceneAsset, jobId: string): ScheduleEdit {

@@ -1,0 +1,94 @@
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { expectAccessible } from "./axe";
+import { signedInPage, useBrowserTest } from "./harness";
+
+const ui = useBrowserTest(signedInPage);
+
+async function openScene(page: Page): Promise<void> {
+  await page.goto(ui.stage.app.url + "/northwind-labs/spring-launch");
+  await page.locator(".quenro-drop-host .scene-section").first().waitFor();
+}
+
+// Drags made-up files (or text) over the pane the way the browser would.
+function drag(page: Page, events: string[], files: { name: string; size: number }[], text = false) {
+  return page.evaluate(
+    ({ events, files, text }) => {
+      const host = document.querySelector(".quenro-drop-host")!;
+      const data = new DataTransfer();
+      for (const f of files) data.items.add(new File([new Uint8Array(f.size).fill(65)], f.name, { type: "text/plain" }));
+      if (text) data.setData("text/plain", "just words");
+      for (const type of events) host.dispatchEvent(new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true }));
+    },
+    { events, files, text },
+  );
+}
+
+const rows = (page: Page) => page.locator(".quenro-pending-row");
+const gridNames = (page: Page) => page.locator(".scene-section[aria-label='Assets']").innerText();
+
+describe("scene uploads", () => {
+  it("turns a drop of several files into assets, four at a time, with progress", async () => {
+    const page = ui.page;
+    await openScene(page);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: 4 * 1024 * 1024 });
+    let running = 0;
+    let most = 0;
+    page.on("request", (r) => {
+      if (r.method() === "PUT") most = Math.max(most, ++running);
+    });
+    const settled = (r: { method(): string }) => {
+      if (r.method() === "PUT") running--;
+    };
+    page.on("requestfinished", settled);
+    page.on("requestfailed", settled);
+
+    const files = Array.from({ length: 6 }, (_, i) => ({ name: `survey-${i + 1}.csv`, size: 1024 * 1024 + i }));
+    await drag(page, ["dragenter", "dragover", "drop"], files);
+    await expect.poll(() => rows(page).count()).toBe(6);
+    await page.getByRole("progressbar", { name: "Uploading survey-1.csv" }).waitFor();
+    await expectAccessible(page, { include: ".quenro-pending" });
+    await expect.poll(() => rows(page).count(), { timeout: 20_000 }).toBe(0);
+    expect(most).toBeGreaterThan(1);
+    expect(most).toBeLessThanOrEqual(4);
+    await expect.poll(() => gridNames(page)).toContain("survey-6.csv");
+    for (const f of files) expect(await gridNames(page)).toContain(f.name);
+  });
+
+  it("shows the overlay only for files, and keeps failed rows until dismissed", async () => {
+    const page = ui.page;
+    await openScene(page);
+    const overlay = page.getByText("Drop to add to this scene");
+    await drag(page, ["dragenter"], [], true);
+    expect(await overlay.count()).toBe(0);
+    await drag(page, ["dragenter", "dragenter", "dragleave"], [{ name: "x.txt", size: 1 }]);
+    await overlay.waitFor();
+    await drag(page, ["dragleave"], [{ name: "x.txt", size: 1 }]);
+    await overlay.waitFor({ state: "detached" });
+
+    await ui.stage.service.control("POST", "/__test/fail", { path: "/api/uploads/presign", status: 403, body: '{"error":"Quota reached"}' });
+    await ui.stage.service.control("POST", "/__test/fail", { method: "POST", path: "/api/scenes/scn_launch/assets", status: 500, body: "" });
+    await drag(page, ["dragenter", "drop"], [{ name: "first.txt", size: 10 }, { name: "second.txt", size: 20 }]);
+    await expect.poll(() => rows(page).locator(".quenro-pending-error").allTextContents()).toEqual([
+      "Quota reached",
+      "second.txt was stored but could not be added to the scene: Could not add file to scene (500)",
+    ]);
+    await expectAccessible(page, { include: ".quenro-pending" });
+    await rows(page).first().getByRole("button", { name: "Dismiss" }).click();
+    await expect.poll(() => rows(page).count()).toBe(1);
+  });
+
+  it("sends files pasted into the composer to the composer, not the scene", async () => {
+    const page = ui.page;
+    await openScene(page);
+    await page.getByRole("textbox", { name: "Message" }).evaluate((field) => {
+      const data = new DataTransfer();
+      data.items.add(new File(["pasted"], "clip.png", { type: "image/png" }));
+      field.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    await page.getByRole("list", { name: "Attachments" }).getByText("clip.png").waitFor();
+    expect(await rows(page).count()).toBe(0);
+  });
+});
