@@ -1,0 +1,256 @@
+import { describe, expect, it } from "vitest";
+import type { Page, Request } from "playwright-core";
+import { expectAccessible } from "./axe";
+import { SEED_EMAIL, SEED_PASSWORD, signedInPage, stored, useBrowserTest } from "./harness";
+
+const ui = useBrowserTest(async (stage) => {
+  const opened = await signedInPage(stage);
+  await opened.context.grantPermissions(["clipboard-read", "clipboard-write"]);
+  await opened.page.setViewportSize({ width: 1280, height: 800 });
+  return opened;
+});
+
+const LAUNCH = "/northwind-labs/spring-launch";
+const tile = (name: string) => ui.page.locator(".widget-slot", { has: ui.page.locator(`.wt[data-asset-id="${name}"]`) });
+const tileNames = () =>
+  ui.page.evaluate(() =>
+    [...document.querySelectorAll<HTMLElement>(".widget-slot")]
+      .map((slot) => ({ id: slot.querySelector(".wt")!.getAttribute("data-asset-id")!, box: slot.getBoundingClientRect() }))
+      .sort((a, b) => a.box.top - b.box.top || a.box.left - b.box.left)
+      .map((t) => t.id),
+  );
+
+async function openScene(page: Page, at = LAUNCH): Promise<void> {
+  await page.goto(ui.stage.app.url + at);
+  await page.locator(".widget-slot").first().waitFor();
+}
+
+// A session of the same user of its own, as another device would have.
+async function token(): Promise<string> {
+  const answer = await fetch(`${ui.stage.service.url}/auth/login`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ email: SEED_EMAIL, password: SEED_PASSWORD }),
+  });
+  return ((await answer.json()) as { token: string }).token;
+}
+
+// A change made by someone else, straight at the service.
+async function asUser(method: string, path: string, body?: unknown): Promise<Response> {
+  return fetch(ui.stage.service.url + path, {
+    method,
+    headers: { Authorization: `Bearer ${await token()}`, "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+}
+
+function recorded(page: Page, method: string, path: RegExp): { bodies: unknown[] } {
+  const seen = { bodies: [] as unknown[] };
+  page.on("request", (r: Request) => {
+    if (r.method() === method && path.test(new URL(r.url()).pathname)) seen.bodies.push(r.postDataJSON());
+  });
+  return seen;
+}
+
+async function dragBetween(page: Page, from: { x: number; y: number }, to: { x: number; y: number }): Promise<void> {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 12 });
+  await page.mouse.up();
+}
+
+const centre = async (locator: ReturnType<Page["locator"]>) => {
+  await locator.scrollIntoViewIfNeeded();
+  const box = (await locator.boundingBox())!;
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+};
+
+describe("scene pane", () => {
+  it("shows the cached scene when the service fails, then a change arrives over the live stream", async () => {
+    await openScene(ui.page);
+    expect(await stored(ui.page, "quenro.scene.scn_launch")).toContain("Launch checklist");
+    await ui.stage.service.control("POST", "/__test/fail", { path: "/api/scenes/scn_launch/fetch", status: 503, body: "sync is down", times: 5 });
+    await ui.page.reload();
+    await ui.page.getByText("sync is down").waitFor();
+    expect(await tileNames()).toContain("ast_launch_checklist");
+
+    const added = await asUser("POST", "/api/scenes/scn_launch/assets", { name: "Launch FAQ", description: "", type: "quenro/note", externalId: "" });
+    const { id } = (await added.json()) as { id: string };
+    await ui.page.locator(`.wt[data-asset-id="${id}"]`).waitFor();
+    await expect.poll(() => stored(ui.page, "quenro.scene.scn_launch")).toContain("Launch FAQ");
+    await expectAccessible(ui.page, { include: ".scene-pane" });
+  });
+
+  it("shows the jobs, the schedules and the assets, hiding machinery and schedule runs", async () => {
+    await openScene(ui.page, "/northwind-labs/customer-research");
+    expect(await tileNames()).not.toContain("ast_research_runner");
+    await openScene(ui.page);
+    const jobs = ui.page.getByRole("region", { name: "Jobs" });
+    await expect.poll(() => jobs.getByTitle("View all jobs").textContent()).toMatch(/need you/);
+    expect(await ui.page.getByRole("region", { name: "Schedules" }).textContent()).toContain("Nightly signup digest");
+    expect(await ui.page.getByRole("region", { name: "Assets" }).locator(".scene-section-count").textContent()).toBe("6");
+  });
+
+  it("drags a tile onto another and sends only the orders that changed", async () => {
+    const reorders = recorded(ui.page, "PUT", /\/assets\/reorder$/);
+    await openScene(ui.page);
+    const before = await tileNames();
+    expect(before.slice(-2)).toEqual(["ast_launch_budget", "ast_launch_blockers"]);
+    const from = await centre(tile("ast_launch_budget"));
+    await dragBetween(ui.page, from, await centre(tile("ast_launch_blockers")));
+    await expect.poll(() => reorders.bodies.length).toBe(1);
+    const { updates } = reorders.bodies[0] as { updates: { asset_id: string; view_config: Record<string, unknown> }[] };
+    expect(updates.map((u) => [u.asset_id, u.view_config.sort_order]).sort()).toEqual([
+      ["ast_launch_blockers", 4],
+      ["ast_launch_budget", 5],
+    ]);
+    // The whole view travels with the new order.
+    expect(updates.find((u) => u.asset_id === "ast_launch_budget")!.view_config).toMatchObject({ widget_size: 4, widget_rows: 2 });
+    expect((await tileNames()).slice(-2)).toEqual(["ast_launch_blockers", "ast_launch_budget"]);
+    expect(new URL(ui.page.url()).searchParams.get("asset")).toBeNull();
+
+    await ui.page.reload();
+    await ui.page.locator(".widget-slot").first().waitFor();
+    await expect.poll(async () => (await tileNames()).slice(-2)).toEqual(["ast_launch_blockers", "ast_launch_budget"]);
+  });
+
+  it("opens a tile on a click, by keyboard, and not after a drag", async () => {
+    await openScene(ui.page);
+    await tile("ast_launch_checklist").click();
+    await expect.poll(() => new URL(ui.page.url()).searchParams.get("asset")).toBe("ast_launch_checklist");
+    await ui.page.keyboard.press("Escape");
+    await expect.poll(() => new URL(ui.page.url()).searchParams.get("asset")).toBeNull();
+    await tile("ast_launch_budget").getByRole("button", { name: "Channel budget" }).focus();
+    await ui.page.keyboard.press("Enter");
+    await expect.poll(() => new URL(ui.page.url()).searchParams.get("asset")).toBe("ast_launch_budget");
+  });
+
+  it("resizes a tile by its grip, showing the size while dragging", async () => {
+    const changes = recorded(ui.page, "PUT", /\/assets\/ast_launch_photos$/);
+    await openScene(ui.page);
+    const slot = tile("ast_launch_photos");
+    await slot.hover();
+    const grip = slot.getByRole("slider", { name: "Resize press-photos.zip" });
+    expect(await grip.getAttribute("aria-valuetext")).toBe("small");
+    const from = await centre(grip);
+    const cell = ((await slot.boundingBox())!.width - 8) / 2;
+    await ui.page.mouse.move(from.x, from.y);
+    await ui.page.mouse.down();
+    await ui.page.mouse.move(from.x + 2 * (cell + 8), from.y, { steps: 6 });
+    expect(await slot.locator(".widget-resize-badge").textContent()).toBe("4×2");
+    await ui.page.mouse.up();
+    await expect.poll(() => changes.bodies.length).toBe(1);
+    expect(changes.bodies[0]).toEqual({ view_config: { sort_order: 3, widget_size: 4, widget_rows: 2 } });
+    await expect.poll(() => tile("ast_launch_photos").locator(".wt").getAttribute("class")).toContain("wt-medium");
+  });
+
+  it("in select mode turns clicks into anchors: the whole widget or a row", async () => {
+    await openScene(ui.page);
+    await ui.page.getByRole("button", { name: "Select" }).click();
+    expect(await ui.page.locator(".scene-nav").getByRole("button", { name: "Done" }).getAttribute("aria-pressed")).toBe("true");
+    await tile("ast_launch_checklist").click();
+    await tile("ast_launch_budget").locator('[data-anchor^="row["]').first().click();
+    expect(await tile("ast_launch_checklist").locator(".wt-anchor-badge").textContent()).toBe("A");
+    await expect.poll(() => tile("ast_launch_budget").locator(".anchored").count()).toBe(1);
+    expect(await tile("ast_launch_budget").locator(".wt-anchor-badge").count()).toBe(0);
+    await tile("ast_launch_checklist").click();
+    await expect.poll(() => tile("ast_launch_checklist").locator(".wt-anchor-badge").count()).toBe(0);
+    expect(new URL(ui.page.url()).searchParams.get("asset")).toBeNull();
+    await expectAccessible(ui.page, { include: ".widget-grid-wrap" });
+  });
+
+  it("removes a tile at once and brings it back when the service refuses", async () => {
+    await ui.stage.service.control("POST", "/__test/fail", { method: "DELETE", path: "/api/scenes/scn_launch/assets/ast_launch_budget", status: 500 });
+    const fetches = recorded(ui.page, "GET", /\/api\/scenes\/scn_launch\/fetch$/);
+    await openScene(ui.page);
+    await expect.poll(() => fetches.bodies.length).toBe(1);
+    await tile("ast_launch_budget").hover();
+    await tile("ast_launch_budget").getByRole("button", { name: "More" }).click();
+    await expectAccessible(ui.page, { include: ".tile-menu-pop" });
+    await ui.page.getByRole("menuitem", { name: "Remove from scene" }).click();
+    await expect.poll(() => fetches.bodies.length).toBe(2);
+    await tile("ast_launch_budget").waitFor();
+    // Without a failure the removal stays.
+    await tile("ast_launch_blockers").hover();
+    await tile("ast_launch_blockers").getByRole("button", { name: "More" }).click();
+    await ui.page.getByRole("menuitem", { name: "Remove from scene" }).click();
+    await expect.poll(async () => (await tileNames()).includes("ast_launch_blockers")).toBe(false);
+    const snapshot = await (await asUser("GET", "/api/scenes/scn_launch/fetch")).json();
+    expect(snapshot.assets.changed.map((a: { id: string }) => a.id)).not.toContain("ast_launch_blockers");
+  });
+
+  it("copies the share link and confirms it", async () => {
+    await openScene(ui.page);
+    await ui.page.getByRole("button", { name: "Copy share link" }).click();
+    await ui.page.getByTitle("Link copied!").waitFor();
+    const link = await ui.page.evaluate(() => navigator.clipboard.readText());
+    expect(link).toMatch(new RegExp(`^${ui.stage.service.url}/share/[\\w-]+$`));
+    await ui.page.getByTitle("Copy share link").waitFor({ timeout: 3000 });
+  });
+
+  it("shows an empty scene's starting points and its suggestions", async () => {
+    await openScene(ui.page, "/northwind-labs/customer-research");
+    await ui.page.goto(ui.stage.app.url + "/northwind-labs/launch-retro");
+    await ui.page.getByRole("heading", { name: "Set the scene" }).waitFor();
+    await ui.page.getByRole("button", { name: "Plan the first week" }).waitFor();
+    await ui.page.getByRole("button", { name: "Browse all integrations" }).click();
+    await expect.poll(() => new URL(ui.page.url()).searchParams.get("add")).toBe("1");
+  });
+});
+
+async function shareUrl(sceneId: string): Promise<string> {
+  return ((await (await asUser("GET", `/api/scenes/${sceneId}/share`)).json()) as { url: string }).url;
+}
+
+describe("public scene page", () => {
+  it("shows the shared tiles read-only, without what the link hides, and reloads when the scene changes", async () => {
+    const link = await shareUrl("scn_research");
+    const withBearer: string[] = [];
+    ui.page.on("request", (r) => {
+      if (r.headers().authorization) withBearer.push(r.url());
+    });
+    await ui.page.goto(link);
+    await ui.page.getByRole("heading", { name: "Customer research" }).waitFor();
+    await ui.page.locator(".widget-grid-wrap.read-only .widget-slot").first().waitFor();
+    const ids = await tileNames();
+    expect(ids).toContain("ast_research_nps");
+    expect(ids).not.toContain("ast_research_panel");
+    expect(ids).not.toContain("ast_research_runner");
+    expect(await ui.page.locator(".wt-menu-slot, .widget-resize-grip").count()).toBe(0);
+    await expectAccessible(ui.page);
+
+    await tile("ast_research_nps").click();
+    await ui.page.locator(".asset-sheet, [role=dialog]").first().waitFor();
+
+    const reloaded = ui.page.waitForEvent("load");
+    await asUser("PUT", "/api/scenes/scn_research", { name: "Customer research, round two" });
+    await reloaded;
+    await ui.page.getByRole("heading", { name: "Customer research, round two" }).waitFor();
+    expect(withBearer).toEqual([]);
+  });
+
+  it("shows the preview card, whose tiles open nothing", async () => {
+    await ui.page.goto((await shareUrl("scn_research")) + "?preview=1");
+    const card = ui.page.locator(".public-card");
+    await card.getByRole("heading", { name: "Customer research" }).waitFor();
+    expect(await card.locator(".public-count").textContent()).toBe(`${await ui.page.locator(".widget-slot").count()} assets`);
+    await tile("ast_research_nps").click();
+    expect(await ui.page.locator("[role=dialog]").count()).toBe(0);
+    await expectAccessible(ui.page);
+  });
+
+  it("stays put in the static form, and says so when there is nothing to show", async () => {
+    await ui.page.addInitScript(() => {
+      (window as unknown as { __QUENRO_PUBLIC__: unknown }).__QUENRO_PUBLIC__ = {
+        id: "scn_x", name: "Quiet scene", assets: [{ id: "r", type: "quenro/runner", name: "Runner" }],
+      };
+    });
+    const streams: string[] = [];
+    ui.page.on("request", (r) => {
+      if (r.url().includes("/stream")) streams.push(r.url());
+    });
+    await ui.page.goto(ui.stage.app.url + "/share/abc");
+    await ui.page.getByText("Nothing to show here yet.").waitFor();
+    expect(streams).toEqual([]);
+  });
+});
