@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 
-import { launchApp, waitForAppPage } from "../lib/harness.js";
+import { launchApp, signInWindow, waitForAppPage } from "../lib/harness.js";
 import { waitUntil } from "../lib/processes.js";
 
 const SCENE = "quenro://app/harbor-studio/studio-operations";
@@ -12,17 +12,7 @@ describe("widgets", () => {
   let app;
   before(async () => {
     app = await launchApp({ service: true });
-    const answer = await fetch(`${app.service.url}/auth/login`, {
-      method: "POST",
-      headers: { "content-type": "application/json" },
-      body: JSON.stringify({ email: "ada@example.com", password: "difference-engine" }),
-    });
-    const { token } = await answer.json();
-    await app.run(
-      `localStorage.setItem("quenro.server", arguments[0]); localStorage.setItem("quenro.token", arguments[1]);`,
-      app.service.url,
-      token,
-    );
+    await signInWindow(app);
     await app.driver.get(SCENE);
     await waitForAppPage(app.driver, SCENE);
   });
