@@ -50,6 +50,6 @@ for (const { label, pattern, plain, brotli } of budgets) {
 // so their growth is seen too, outside the budget of what every start loads.
 for (const file of files.filter((f) => /\.(js|css)$/.test(f) && !budgets.some(({ pattern }) => pattern.test(f)))) {
   const bytes = readFileSync(join(dist, "assets", file));
-  console.log();
+  console.log(`loaded on demand ${file}: ${bytes.length} bytes, brotli ${brotliSize(bytes)} bytes`);
 }
 process.exit(failed ? 1 : 0);
