@@ -56,7 +56,7 @@ release: setup
 run: build-linux
 	@bash scripts/run-local.sh $(SERVICE_PORT)
 
-test: build
+test: build build-sanitize
 	@bash scripts/test-all.sh
 
 test-native: build-linux

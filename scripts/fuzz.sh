@@ -18,5 +18,5 @@ for target in path_guard command_arguments control_bodies channel_file; do
     "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -print_final_stats=0 \
         -artifact_prefix="$findings/${target}-" "$work/$target" "tests/fuzz/corpus/$target" 2>"$work/$target.log" ||
         { tail -n 40 "$work/$target.log"; echo "fuzz: $target found a fault (input in $findings)" >&2; exit 1; }
-    grep -E '^#[0-9]+ *DONE' "$work/$target.log" | tail -n 1 || true
+    grep -E '^Done [0-9]+ runs' "$work/$target.log" | tail -n 1 || true
 done

@@ -16,6 +16,11 @@ stage() {  # stage NAME COMMAND...: runs one test runner, keeping its output for
 
 stage native-linux ctest --test-dir build/linux --output-on-failure -j "$jobs"
 stage native-windows bash scripts/test-windows.sh
+# The same unit tests under AddressSanitizer and UBSan (any finding fails),
+# then each fuzz target for 10 s over its checked-in corpus.
+stage native-sanitizers env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+stage fuzz-smoke bash scripts/fuzz.sh 10
 [ -f service/package.json ] && stage service npm --prefix service test --silent
 [ -f web/package.json ] && stage web-unit npm --prefix web test --silent
 [ -f web/package.json ] && stage web-browser npm --prefix web run --silent test:browser
