@@ -31,8 +31,9 @@ describe("a scene in the window", () => {
     const { driver } = app;
     await driver.get(SCENE_PAGE);
     await waitForAppPage(driver, SCENE_PAGE);
-    const title = await findVisible(driver, By.css(".scene-pane-title"), 30000);
-    assert.equal(await title.getText(), "Spring launch");
+    await findVisible(driver, By.css(".scene-pane-title"), 30000);
+    const title = () => app.run(`return document.querySelector(".scene-pane-title").textContent`);
+    await waitUntil(async () => (await title()) === "Spring launch", 20000, "the scene's name in the header");
     await waitUntil(async () => (await driver.findElements(By.css(".widget-slot .wt"))).length === 6, 20000, "six tiles in the grid");
     const tiles = await driver.executeScript(
       `return [...document.querySelectorAll(".widget-slot")].map((slot) => {
