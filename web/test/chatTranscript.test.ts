@@ -6,6 +6,7 @@ import { textAfterSend } from "../src/chat/surface/composerDraft";
 import { dayLabel } from "../src/chat/surface/dayLabel";
 import { fileKind, fileName, webAddress } from "../src/chat/surface/fileKind";
 import { buildTranscript, runningRowText } from "../src/chat/surface/transcript";
+import { markdownBlocks } from "../src/chat/surface/markdownBlocks";
 
 const call = (id: string, extra: Partial<ToolCall> = {}): ToolCall => ({ id, name: "lookup", input: { q: id }, status: "completed", ...extra });
 const tools = (id: string, calls: ToolCall[], createdAt?: string): ChatMessage => ({
@@ -142,5 +143,18 @@ describe("what the composer keeps after a send", () => {
     ["hello", "rewritten", "rewritten"],
   ])("sent %j, box now %j", (sent, now, kept) => {
     expect(textAfterSend(sent, now)).toBe(kept);
+  });
+});
+
+describe("blocks of a streaming reply", () => {
+  it.each<[string, string[]]>([
+    ["one\ntwo", ["one\ntwo"]],
+    ["para one\n\n\npara two\n", ["para one", "para two"]],
+    ["```ts\na\n\nb\n```\n\nafter", ["```ts\na\n\nb\n```", "after"]],
+    ["````\n```\n\n````\nx", ["````\n```\n\n````\nx"]],
+    ["~~~\nopen fence never closed\n\nstill code", ["~~~\nopen fence never closed\n\nstill code"]],
+    ["", []],
+  ])("%j", (text, blocks) => {
+    expect(markdownBlocks(text)).toEqual(blocks);
   });
 });

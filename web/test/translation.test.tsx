@@ -129,3 +129,19 @@ describe("offered languages", () => {
     expect(picker.className).toBe("canvas-language-picker active");
   });
 });
+
+describe("the per-widget choice in a tile's menu", () => {
+  it("names the widget's language, ticks it and chooses for that widget alone", async () => {
+    const t = await freshPage({ [STORAGE_KEYS.canvasLanguages]: '["fr","it"]', [STORAGE_KEYS.canvasLanguage]: "it" });
+    const { TranslateMenuItem } = await import("../src/widgets/TranslateMenuItem");
+    let closed = 0;
+    render(<TranslateMenuItem assetId="w1" onChosen={() => closed++} />);
+    const item = screen.getByRole("menuitem", { name: /Translate/ });
+    expect(item.textContent).toBe("TranslateItaliano");
+    fireEvent.click(item);
+    const ticked = screen.getAllByRole("menuitemradio").filter((o) => o.getAttribute("aria-checked") === "true");
+    expect(ticked.map((o) => o.textContent)).toEqual(["Italiano✓"]);
+    fireEvent.click(screen.getByRole("menuitemradio", { name: "Original" }));
+    expect([closed, t.effectiveLanguage("w1"), t.effectiveLanguage("w2")]).toEqual([1, null, "it"]);
+  });
+});

@@ -121,3 +121,15 @@ export function invoke(driver, name, args) {
 function withTimeout(promise, ms) {
   return Promise.race([promise, new Promise((resolve) => setTimeout(resolve, ms))]);
 }
+
+// Signs the seeded user in at the stand-in service and hands the window the
+// service's address and the token, as a sign-in would leave them.
+export async function signInWindow(app) {
+  const answer = await fetch(`${app.service.url}/auth/login`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ email: "ada@example.com", password: "difference-engine" }),
+  });
+  const { token } = await answer.json();
+  await app.run(`localStorage.setItem("quenro.server", arguments[0]); localStorage.setItem("quenro.token", arguments[1]);`, app.service.url, token);
+}

@@ -5,6 +5,7 @@ import { formatCompactAge } from "./formatCompactAge";
 import { openAddress, openInBrowser } from "./safeLink";
 import { TILE_SIZE_NAMES, TILE_SIZES, type TileSizeName } from "./tileSizes";
 import { titleHidden } from "./views/SizeViews";
+import { TranslateMenuItem } from "../widgets/TranslateMenuItem";
 
 export interface TileActions {
   onResize?: (asset: SceneAsset, size: TileSizeName) => void;
@@ -128,6 +129,7 @@ export function TileMenu({ asset, size, onTile = false, ...actions }: TileMenuPr
               </MenuItem>
             </>
           )}
+          {isWebWidget && <TranslateMenuItem assetId={asset.id} onChosen={close} />}
           {actions.onResize && (
             <>
               <div className="context-menu-separator" role="separator" />

@@ -46,7 +46,7 @@ const MessageEntry = memo(function MessageEntry({ message, streaming, ...callbac
   }
   return (
     <div className="quenro-chat-msg quenro-chat-msg-assistant">
-      <ChatParts parts={message.parts} role="assistant" {...callbacks} />
+      <ChatParts parts={message.parts} role="assistant" streaming={streaming} {...callbacks} />
       {copyText !== "" && !streaming && (
         <div className="quenro-chat-meta">
           <CopyButton text={copyText} />

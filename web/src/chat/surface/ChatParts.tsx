@@ -6,11 +6,14 @@ import { ActivityFold } from "./ActivityFold";
 import type { RowCallbacks } from "./callbacks";
 import { FileView } from "./FileView";
 import { ReasoningFold } from "./ReasoningFold";
+import { ReplyMarkdown } from "./ReplyMarkdown";
 import { ToolRun } from "./ToolRun";
 
 interface Props extends RowCallbacks {
   parts: readonly ChatPart[];
   role: ChatMessage["role"];
+  // The message is the one being streamed.
+  streaming?: boolean;
 }
 
 const textOf = (part: ChatPart): string => {
@@ -20,7 +23,7 @@ const textOf = (part: ChatPart): string => {
 
 // One message's parts, in order: text, thoughts, files, selected assets
 // and runs of tool calls.
-export function ChatParts({ parts, role, ...callbacks }: Props) {
+export function ChatParts({ parts, role, streaming = false, ...callbacks }: Props) {
   const children = childrenByParent(parts.filter(isToolPart).map((part) => part.tool));
   let lastTool = -1;
   parts.forEach((part, i) => {
@@ -34,7 +37,7 @@ export function ChatParts({ parts, role, ...callbacks }: Props) {
       if (text === "") continue;
       if (role === "user") views.push(<p key={i} className="quenro-chat-user-text">{text}</p>);
       else if (i < lastTool) views.push(<div key={i} className="quenro-chat-text-interstitial"><ChatMarkdown text={text} /></div>);
-      else views.push(<ChatMarkdown key={i} text={text} />);
+      else views.push(<ReplyMarkdown key={i} text={text} streaming={streaming && i === parts.length - 1} />);
     } else if (part.type === "reasoning") {
       const text = textOf(part);
       if (text.trim() !== "") views.push(<ReasoningFold key={i} text={text} />);

@@ -1,0 +1,44 @@
+// A reply streamed into a long transcript: the worst frame, how the cost
+// of a delta grows as the reply does, and that earlier messages are left
+// alone; the reply's final markup inserted in one step is the floor.
+import { afterAll, beforeAll, expect, it } from "vitest";
+import { report, SMOKE, size, startBench, type BenchStage } from "./measure";
+
+let bench: BenchStage;
+beforeAll(async () => {
+  bench = await startBench();
+});
+afterAll(() => bench?.stop());
+
+const sum = (values: number[]) => values.reduce((a, b) => a + b, 0);
+
+it("streams a reply into a long transcript at a steady cost, redrawing only the reply", async () => {
+  const page = await bench.open("transcript");
+  await page.waitForFunction(() => window.transcriptBench !== undefined);
+  const messages = size(2_000, 200);
+  const toolRows = size(500, 50);
+  const deltas = size(2_000, 200);
+  const window_ = size(200, 20);
+  const mounted = await page.evaluate(([m, t]) => window.transcriptBench.mount(m, t), [messages, toolRows] as const);
+  const run = await page.evaluate((d) => window.transcriptBench.stream(d), deltas);
+  const floor = await page.evaluate(() => window.transcriptBench.floor());
+  // The first frames carry the browser's warm-up, not the transcript's cost.
+  const worst = Math.max(...run.frames.slice(5));
+  const first = sum(run.work.slice(0, window_));
+  const last = sum(run.work.slice(-window_));
+  const ratio = last / first;
+  const perDelta = sum(run.work) / run.work.length;
+  const sorted = [...run.frames].sort((a, b) => a - b);
+  const p99 = sorted[Math.floor(sorted.length * 0.99)]!;
+  const worstWork = Math.max(...run.work);
+  report("transcript", `${messages} messages, ${toolRows} tool rows: first render ${mounted.toFixed(0)} ms`);
+  report("transcript", `${deltas} deltas: worst frame ${worst.toFixed(1)} ms (under 50), last ${window_} / first ${window_} deltas ${ratio.toFixed(2)} (at most 1.5)`);
+  report("transcript", `frame p99 ${p99.toFixed(1)} ms; a delta's own work: mean ${perDelta.toFixed(2)} ms, worst ${worstWork.toFixed(1)} ms; the final reply inserted in one step ${floor.toFixed(2)} ms`);
+  report("transcript", `earlier messages changed ${run.earlierMutations} times, redrew ${run.earlierRedraws} times (none)`);
+  expect(run.earlierMutations).toBe(0);
+  expect(run.earlierRedraws).toBe(0);
+  if (!SMOKE) {
+    expect(worst).toBeLessThan(50);
+    expect(ratio).toBeLessThanOrEqual(1.5);
+  }
+});

@@ -1,0 +1,16 @@
+import { ChatMarkdown } from "../parts/ChatMarkdown";
+import { markdownBlocks } from "./markdownBlocks";
+
+// While a reply streams, its finished blocks stay as they were drawn and
+// only the growing last one is parsed again; once it has ended, the whole
+// text is drawn as one document, so nothing that spans blocks is lost.
+export function ReplyMarkdown({ text, streaming }: { text: string; streaming: boolean }) {
+  if (!streaming) return <ChatMarkdown text={text} />;
+  return (
+    <div className="quenro-chat-md-blocks">
+      {markdownBlocks(text).map((block, i) => (
+        <ChatMarkdown key={i} text={block} />
+      ))}
+    </div>
+  );
+}
