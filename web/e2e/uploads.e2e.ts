@@ -65,6 +65,7 @@ describe("scene uploads", () => {
     expect(await overlay.count()).toBe(0);
     await drag(page, ["dragenter", "dragenter", "dragleave"], [{ name: "x.txt", size: 1 }]);
     await overlay.waitFor();
+    await expectAccessible(page, { include: ".quenro-dropzone" });
     await drag(page, ["dragleave"], [{ name: "x.txt", size: 1 }]);
     await overlay.waitFor({ state: "detached" });
 

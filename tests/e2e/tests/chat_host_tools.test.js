@@ -107,25 +107,28 @@ describe("client tools in the chat panel", () => {
     const job = await startChat([{ name: "host_exec", input: { command: "sleep 5; echo finished" } }], "Run the slow command");
     // The service waits for the call and nothing has come back yet: the command runs.
     await waitUntil(async () => (await job())?.status === "waiting", 15000, "the call waiting for this computer");
-    const started = Date.now();
+    // For two seconds the page types, runs its timers and answers the driver.
     const outcome = await app.driver.executeAsyncScript(`
       const done = arguments[0];
       const box = document.querySelector(".quenro-chat-input");
       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(box, "typed meanwhile");
       box.dispatchEvent(new Event("input", { bubbles: true }));
+      let ticks = 0;
       let frames = 0;
-      const start = performance.now();
-      const tick = () => {
-        frames++;
-        if (performance.now() - start < 2000) requestAnimationFrame(tick);
-        else done({ frames, typed: box.value });
-      };
-      requestAnimationFrame(tick);`);
-    const answered = Date.now() - started;
-    // A window frozen by the running command would draw nothing at all.
-    assert.ok(outcome.frames >= 10, `${outcome.frames} frames drawn while host_exec ran`);
+      const timer = setInterval(() => ticks++, 100);
+      const frame = () => { frames++; requestAnimationFrame(frame); };
+      requestAnimationFrame(frame);
+      setTimeout(() => { clearInterval(timer); done({ ticks, frames, typed: box.value }); }, 2000);`);
+    const pings = [];
+    for (let i = 0; i < 3; i++) {
+      const sent = Date.now();
+      await app.run("return document.readyState");
+      pings.push(Date.now() - sent);
+    }
     assert.equal(outcome.typed, "typed meanwhile");
-    assert.ok(answered < 4500, `the page took ${answered} ms to answer`);
+    assert.ok(outcome.ticks >= 10, `${outcome.ticks} timer ticks in two seconds while host_exec ran`);
+    assert.ok(outcome.frames >= 1, `no frame drawn in two seconds while host_exec ran`);
+    assert.ok(Math.max(...pings) < 1500, `the page answered the driver in ${pings.join(", ")} ms`);
     assert.equal(outputsOf(await job()).length, 0, "the command had already finished: nothing was measured while it ran");
 
     let seen;
