@@ -7,7 +7,7 @@ BUILD := build
 SERVICE_PORT ?= 8787
 SERVICE_URL ?= http://127.0.0.1:$(SERVICE_PORT)
 
-.PHONY: all setup update-key web build build-linux build-windows release run test test-native test-windows bench clean
+.PHONY: all setup update-key web build build-linux build-windows build-sanitize release run test test-native test-windows fuzz bench clean
 
 all: build
 
@@ -33,6 +33,15 @@ build-windows: setup
 
 build: build-linux build-windows
 
+# The unit tests and the fuzz targets under AddressSanitizer and UBSan, built
+# with clang (libFuzzer). -O1: clang 14 cannot instrument coroutines at -O0.
+build-sanitize: setup web update-key
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
+	  -DQUENRO_SANITIZE=ON -DQUENRO_FUZZ=ON -DQUENRO_SERVICE_URL=$(SERVICE_URL) \
+	  -DQUENRO_UPDATE_PUBKEY=$$(base64 -w0 < $(BUILD)/update-key/minisign.pub) >/dev/null
+	@cmake --build $(BUILD)/sanitize -j $(JOBS) --target quenro_unit_tests fuzz_targets
+
 # A release build takes the real service address and the release signing key
 # from the command line:
 #   make release SERVICE_URL=https://... UPDATE_PUBKEY=<Base64 of the minisign public key file>
@@ -55,6 +64,10 @@ test-native: build-linux
 
 test-windows: build-windows
 	@bash scripts/test-windows.sh
+
+# Each fuzz target for 60 s, starting from the checked-in corpus.
+fuzz: build-sanitize
+	@bash scripts/fuzz.sh 60
 
 bench: build-linux
 	@bash scripts/bench.sh

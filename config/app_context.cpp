@@ -19,7 +19,7 @@ shell::AppContext app_context(shell::EmbeddedAssetTable table) { return build_ap
 
 shell::AppContext build_app_context(shell::EmbeddedAssetTable table) {
     shell::AppContext context;
-    context.identity = {"Quenro", "1.6.0", "dev.quenro.desktop"};
+    context.identity = {"Quenro", QUENRO_APP_VERSION, "dev.quenro.desktop"};  // from web/package.json
 
     shell::WindowConfig main;
     main.label = "main";

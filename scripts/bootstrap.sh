@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 
 debian_packages=(
   cmake ninja-build pkg-config g++ make
+  clang libclang-rt-14-dev
   libgtk-4-dev libwebkitgtk-6.0-dev webkit2gtk-driver
   libboost1.81-dev libcurl4-openssl-dev nlohmann-json3-dev
   libsodium-dev libbrotli-dev brotli

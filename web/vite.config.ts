@@ -1,6 +1,7 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { readFileSync } from "node:fs";
 
 // The built-in service address is fixed when the front end is built; the
 // native build passes the same value it compiles into the program.
@@ -9,10 +10,15 @@ if (!/^https?:\/\/[^/]/.test(serviceUrl)) {
   throw new Error(`QUENRO_SERVICE_URL must be an http or https address, not "${serviceUrl}"`);
 }
 
+// The program's version lives in package.json alone; the native build reads
+// the same file.
+const appVersion: string = JSON.parse(readFileSync(new URL("./package.json", import.meta.url), "utf8")).version;
+
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   define: {
     __QUENRO_SERVICE_URL__: JSON.stringify(serviceUrl),
+    __QUENRO_APP_VERSION__: JSON.stringify(appVersion),
   },
   build: {
     // Every file the page loads must be a real entry of the embedded table,

@@ -29,6 +29,7 @@ import { jobRoutes } from "./routes/jobs.ts";
 import { jobFrameRoutes } from "./routes/jobsFrames.ts";
 import { jobsTestControlRoutes } from "./routes/jobsTestControl.ts";
 import { accountRoutes } from "./routes/account.ts";
+import { changelogRoutes } from "./routes/changelog.ts";
 
 export interface Service {
   runtime: Runtime;
@@ -58,7 +59,8 @@ export function createService(options: ServiceOptions): Service {
     .use(jobRoutes)
     .use(jobFrameRoutes)
     .use(shareRoutes)
-    .use(welcomeRoutes);
+    .use(welcomeRoutes)
+    .use(changelogRoutes);
   router.use(widgetRoutes);
   router.use(accountRoutes);
   if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes).use(jobsTestControlRoutes);
@@ -101,12 +103,18 @@ async function handle(router: Router, runtime: Runtime, req: IncomingMessage, re
     const { handler, params } = router.resolve(method, path);
     await handler({ req, res, params, query: url.searchParams, path, runtime });
   } catch (error) {
+    // A client that went away mid-request is no fault of ours: one line, no stack.
+    if (req.aborted || req.destroyed || (error as NodeJS.ErrnoException).code === "ECONNRESET") {
+      process.stderr.write(`stand-in service: request aborted by the client: ${method} ${path}\n`);
+      res.destroy();
+      return;
+    }
     if (res.headersSent) {
       res.destroy();
       return;
     }
     if (error instanceof HttpError) {
-      sendText(res, error.status, error.message);
+      sendText(res, error.status, error.message, error.headers);
       return;
     }
     // Only the path: queries can hold tokens.

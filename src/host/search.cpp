@@ -11,7 +11,7 @@
 #include "common/utf8.hpp"
 #include "host/file_entry.hpp"
 #include "host/path_guard.hpp"
-#include "host/wildcard.hpp"
+#include "common/wildcard.hpp"
 #include "platform/directory_reader.hpp"
 
 namespace quenro {
@@ -93,7 +93,7 @@ Result<SearchFilesOutput> host_search_files(SearchFilesInput input) {
             }
             const std::string_view text = name_text.of(name);
             unicode_lower_code_points(text, lowered);
-            if (!wildcard_match(lowered, pattern)) continue;
+            if (!wildcard_match<char32_t>(lowered, pattern, U'?')) continue;
             const auto meta = reader->metadata();
             if (!meta) continue;
             FileEntry entry;

@@ -22,63 +22,6 @@ namespace quenro {
 
 namespace {
 
-enum class Command {
-    host_exec,
-    host_info,
-    oauth_login,
-    host_list_dir,
-    control_status,
-    host_read_file,
-    control_connect,
-    host_write_file,
-    control_list_apps,
-    control_set_value,
-    control_type_text,
-    control_press_key,
-    host_search_files,
-    control_get_app_state,
-    control_perform_action,
-};
-
-// Exact byte comparison against the fixed names of the same length; nothing
-// is allocated and an unknown name costs at most three comparisons.
-std::optional<Command> recognise(std::string_view name) {
-    switch (name.size()) {
-        case 9:
-            if (name == "host_exec") return Command::host_exec;
-            if (name == "host_info") return Command::host_info;
-            break;
-        case 11:
-            if (name == "oauth_login") return Command::oauth_login;
-            break;
-        case 13:
-            if (name == "host_list_dir") return Command::host_list_dir;
-            break;
-        case 14:
-            if (name == "control_status") return Command::control_status;
-            if (name == "host_read_file") return Command::host_read_file;
-            break;
-        case 15:
-            if (name == "control_connect") return Command::control_connect;
-            if (name == "host_write_file") return Command::host_write_file;
-            break;
-        case 17:
-            if (name == "control_list_apps") return Command::control_list_apps;
-            if (name == "control_set_value") return Command::control_set_value;
-            if (name == "control_type_text") return Command::control_type_text;
-            if (name == "control_press_key") return Command::control_press_key;
-            if (name == "host_search_files") return Command::host_search_files;
-            break;
-        case 21:
-            if (name == "control_get_app_state") return Command::control_get_app_state;
-            break;
-        case 22:
-            if (name == "control_perform_action") return Command::control_perform_action;
-            break;
-    }
-    return std::nullopt;
-}
-
 // Answers with the body's value written as compact JSON, or its error text
 // unchanged as one JSON string.
 template <class T, class Write>
@@ -134,7 +77,7 @@ void run_control_connect(shell::Invocation& invocation) {
 // and answers from there; the command thread stays free. The task waits, so
 // it goes to the runtime's pool for blocking work, not to a worker that
 // sockets and timers need.
-void start_oauth_login(shell::Invocation invocation) {
+void start_sign_in_task(shell::Invocation invocation) {
     auto owned = std::make_shared<shell::Invocation>(std::move(invocation));
     shell::AsyncRuntime::instance().spawn_blocking([owned] {
         auto& responder = owned->responder;
@@ -150,37 +93,60 @@ void start_oauth_login(shell::Invocation invocation) {
     });
 }
 
-void run_command(Command command, shell::Invocation& invocation) {
-    auto& responder = invocation.responder;
-    switch (command) {
-        case Command::host_exec:
-            return run_with_input(invocation, exec_input_from_value, host_exec, exec_output_to_json);
-        case Command::host_info: return responder.resolve(host_info_to_json(host_info()));
-        case Command::host_list_dir:
-            return run_with_input(invocation, list_dir_input_from_value, host_list_dir, list_dir_output_to_json);
-        case Command::host_read_file:
-            return run_with_input(invocation, read_file_input_from_value, host_read_file, read_file_output_to_json);
-        case Command::host_write_file:
-            return run_with_input(invocation, write_file_input_from_value, host_write_file, write_file_output_to_json);
-        case Command::host_search_files:
-            return run_with_input(invocation, search_files_input_from_value, host_search_files,
-                                  search_files_output_to_json);
-        case Command::control_status: return run_control_status(invocation);
-        case Command::control_connect: return run_control_connect(invocation);
-        case Command::control_list_apps: return answer(responder, list_apps(), app_list_to_json);
-        case Command::control_get_app_state:
-            return run_with_input(invocation, get_app_state_input_from_value, get_app_state,
-                                  app_state_observation_to_json);
-        case Command::control_perform_action:
-            return run_with_input(invocation, perform_action_input_from_value, perform_action, action_result_to_json);
-        case Command::control_set_value:
-            return run_with_input(invocation, set_value_input_from_value, set_value, action_result_to_json);
-        case Command::control_type_text:
-            return run_with_input(invocation, type_text_input_from_value, type_text, action_result_to_json);
-        case Command::control_press_key:
-            return run_with_input(invocation, press_key_input_from_value, press_key, action_result_to_json);
-        case Command::oauth_login: break;  // never queued
-    }
+// The command table: each command's name and body, in one place. The body
+// reads its arguments and answers the invocation.
+struct Command {
+    std::string_view name;
+    void (*run)(shell::Invocation& invocation);
+    bool on_command_thread = true;  // false: the body starts a task of its own
+};
+
+void start_oauth_login(shell::Invocation& invocation) { start_sign_in_task(std::move(invocation)); }
+
+constexpr Command kCommands[] = {
+    {"host_exec",
+     [](shell::Invocation& i) { run_with_input(i, exec_input_from_value, host_exec, exec_output_to_json); }},
+    {"host_info", [](shell::Invocation& i) { i.responder.resolve(host_info_to_json(host_info())); }},
+    {"oauth_login", start_oauth_login, false},
+    {"host_list_dir",
+     [](shell::Invocation& i) { run_with_input(i, list_dir_input_from_value, host_list_dir, list_dir_output_to_json); }},
+    {"control_status", run_control_status},
+    {"host_read_file",
+     [](shell::Invocation& i) {
+         run_with_input(i, read_file_input_from_value, host_read_file, read_file_output_to_json);
+     }},
+    {"control_connect", run_control_connect},
+    {"host_write_file",
+     [](shell::Invocation& i) {
+         run_with_input(i, write_file_input_from_value, host_write_file, write_file_output_to_json);
+     }},
+    {"control_list_apps", [](shell::Invocation& i) { answer(i.responder, list_apps(), app_list_to_json); }},
+    {"control_set_value",
+     [](shell::Invocation& i) { run_with_input(i, set_value_input_from_value, set_value, action_result_to_json); }},
+    {"control_type_text",
+     [](shell::Invocation& i) { run_with_input(i, type_text_input_from_value, type_text, action_result_to_json); }},
+    {"control_press_key",
+     [](shell::Invocation& i) { run_with_input(i, press_key_input_from_value, press_key, action_result_to_json); }},
+    {"host_search_files",
+     [](shell::Invocation& i) {
+         run_with_input(i, search_files_input_from_value, host_search_files, search_files_output_to_json);
+     }},
+    {"control_get_app_state",
+     [](shell::Invocation& i) {
+         run_with_input(i, get_app_state_input_from_value, get_app_state, app_state_observation_to_json);
+     }},
+    {"control_perform_action",
+     [](shell::Invocation& i) {
+         run_with_input(i, perform_action_input_from_value, perform_action, action_result_to_json);
+     }},
+};
+
+// Exact byte comparison against the fixed names; the length decides first,
+// so nothing is allocated and an unknown name costs a few comparisons.
+const Command* recognise(std::string_view name) {
+    for (const Command& command : kCommands)
+        if (command.name.size() == name.size() && command.name == name) return &command;
+    return nullptr;
 }
 
 CommandQueue& command_queue() {
@@ -192,20 +158,17 @@ CommandQueue& command_queue() {
 
 }  // namespace
 
-bool dispatch_command(shell::Invocation invocation) {
-    const auto command = recognise(invocation.command);
-    if (!command) {
-        invocation.responder.reject_text(shell::command_not_found_text(invocation.command));
-        return false;
-    }
-    if (*command == Command::oauth_login) {
-        start_oauth_login(std::move(invocation));
+bool dispatch_command(shell::Invocation&& invocation) {
+    const Command* command = recognise(invocation.command);
+    if (!command) return false;
+    if (!command->on_command_thread) {
+        command->run(invocation);
         return true;
     }
     auto owned = std::make_shared<shell::Invocation>(std::move(invocation));
-    command_queue().post([command = *command, owned] {
+    command_queue().post([command, owned] {
         try {
-            run_command(command, *owned);
+            command->run(*owned);
         } catch (const std::exception& error) {
             // A body must not take the command thread down with it; the page
             // gets the failure as the command's error.

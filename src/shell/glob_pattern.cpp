@@ -1,26 +1,11 @@
 #include "shell/glob_pattern.hpp"
 
+#include "common/wildcard.hpp"
+
 namespace quenro::shell {
 
 bool glob_matches(std::string_view pattern, std::string_view text) {
-    // Greedy "*" with one backtrack point: linear for any pattern.
-    std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = t;
-        } else if (p < pattern.size() && pattern[p] == text[t]) {
-            ++p;
-            ++t;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            t = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
+    return wildcard_match<char>(text, pattern, std::nullopt);
 }
 
 }  // namespace quenro::shell

@@ -28,9 +28,10 @@ struct Invocation {
     Responder responder;
 };
 
-// Answers true when it took the invocation (and answers or has handed the
-// responder on); false leaves it to the shell's not-found rejection.
-using CommandHandler = std::function<bool(Invocation)>;
+// Answers true when it took the invocation (moved it out, and answers it or
+// has handed the responder on); false leaves the invocation untouched, and
+// the shell answers it with its not-found rejection, the one answer it gets.
+using CommandHandler = std::function<bool(Invocation&&)>;
 
 // Called once, on the main thread, after the window "main" exists.
 using SetupHook = std::function<void(const AppHandle&)>;

@@ -21,7 +21,8 @@ async function openApp(at: string): Promise<void> {
 }
 
 describe("app shell", () => {
-  it.each(["/", "/index.html"])("opens the first world's first scene from %s without new history entries", async (at) => {
+  // A world address of another user (left there by a sign-out) counts as the root.
+  it.each(["/", "/index.html", "/someone-elses-world"])("opens the first world's first scene from %s without new history entries", async (at) => {
     await openApp(at);
     await ui.page.waitForURL(/\/northwind-labs\/[\w-]+$/);
     const names = await rowNames();
@@ -63,13 +64,6 @@ describe("app shell", () => {
     await expect.poll(title).toBe(second);
     expect(path()).toBe(scenePath);
     expect(await currentRow()).toBe(second);
-  });
-
-  it("shows the empty state for a path that names no world", async () => {
-    await openApp("/nowhere");
-    await ui.page.getByText("No worlds").waitFor();
-    await ui.page.getByText("Select a scene to get started.").waitFor();
-    expect(path()).toBe("/nowhere");
   });
 
   it("archives the open scene and shows the first remaining one", async () => {

@@ -46,4 +46,10 @@ for (const { label, pattern, plain, brotli } of budgets) {
       `brotli ${compressed} bytes (limit ${brotli}) ${ok ? "ok" : "OVER BUDGET"}`,
   );
 }
+// Scripts and sheets loaded later, by one start mode or one action only: shown
+// so their growth is seen too, outside the budget of what every start loads.
+for (const file of files.filter((f) => /\.(js|css)$/.test(f) && !budgets.some(({ pattern }) => pattern.test(f)))) {
+  const bytes = readFileSync(join(dist, "assets", file));
+  console.log(`loaded on demand ${file}: ${bytes.length} bytes, brotli ${brotliSize(bytes)} bytes`);
+}
 process.exit(failed ? 1 : 0);

@@ -3,7 +3,7 @@
 // also where "What's new" and the updater look.
 export const BUILT_IN_SERVICE_URL: string = __QUENRO_SERVICE_URL__;
 
-export const APP_VERSION = "1.6.0";
+export const APP_VERSION: string = __QUENRO_APP_VERSION__;
 
 // Where a user finishes setting up an integration whose sign-in flow this
 // client cannot show (a device code, a QR scan).

@@ -1,1 +1,2 @@
 declare const __QUENRO_SERVICE_URL__: string;
+declare const __QUENRO_APP_VERSION__: string;

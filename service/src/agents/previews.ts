@@ -15,7 +15,13 @@ export const previews: Agent = {
         preview: {
           type: "document",
           assetRef: { type: "document", name: "Funnel report", externalId: "doc-funnel-q3", icon: "doc.text" },
-          data: { content: "Mobile visitors left twice as often as desktop ones; the form asked for a company name before an e-mail address." },
+          data: {
+            type: "document",
+            title: "Funnel report",
+            subtitle: "Q3 signup funnel",
+            content: "## Findings\n\nMobile visitors left **twice** as often as desktop ones; the form asked for a company name before an e-mail address.",
+            word_count: 21,
+          },
           viewConfig: { widget_size: 4, widget_rows: 2 },
         },
       },
@@ -24,7 +30,7 @@ export const previews: Agent = {
     ctx.completed(
       chart,
       { title: "Visitors" },
-      { duration_ms: 90, preview: { type: "stat", assetRef: { type: "stat", name: "Visitors this week" }, data: { subtitle: "4,210 visitors" }, pinnable: false } },
+      { duration_ms: 90, preview: { type: "stat", assetRef: { type: "stat", name: "Visitors this week" }, data: { type: "metric", value: 4210, label: "Visitors", subtitle: "4,210 visitors" }, pinnable: false } },
     );
     await stream(ctx, "\n\nPin the report if you want it in the scene.");
   },

@@ -49,16 +49,19 @@ export class Router {
   resolve(method: string, rawPath: string): { handler: Handler; params: Record<string, string> } {
     const segments = split(rawPath).map(decodeSegment);
     let best: { route: Route; params: Record<string, string> } | undefined;
-    let pathKnown = false;
+    const allowed = new Set<string>();
     for (const route of this.routes) {
       const params = matchSegments(route.segments, segments);
       if (!params) continue;
-      pathKnown = true;
+      allowed.add(route.method);
       if (route.method !== method) continue;
       if (!best || route.literalCount > best.route.literalCount) best = { route, params };
     }
     if (best) return { handler: best.route.handler, params: best.params };
-    if (pathKnown) throw new HttpError(405, `method ${method} not allowed on ${rawPath}`);
+    if (allowed.size > 0) {
+      const allow = [...allowed].sort().join(", ");
+      throw new HttpError(405, `method ${method} not allowed on ${rawPath}`, { Allow: allow });
+    }
     throw new HttpError(404, `no such resource: ${method} ${rawPath}`);
   }
 }

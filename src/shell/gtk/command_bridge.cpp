@@ -1,5 +1,7 @@
 #include "shell/gtk/command_bridge.hpp"
 
+#include "common/base64.hpp"
+
 #include <charconv>
 #include <mutex>
 #include <optional>
@@ -87,25 +89,14 @@ Result<Call> read_call(std::uint64_t id, std::string_view text) {
     Call call{id, name->get<std::string>(), nlohmann::json::object()};
     if (auto raw = body.find("raw"); raw != body.end()) {
         if (!raw->is_string()) return fail("the call's raw payload is not Base64 text");
-        gsize size = 0;
-        guchar* bytes = g_base64_decode(raw->get_ref<const std::string&>().c_str(), &size);
-        call.arguments = RawBytes{std::string(reinterpret_cast<const char*>(bytes), size)};
-        g_free(bytes);
+        auto bytes = base64_decode(raw->get_ref<const std::string&>());
+        if (!bytes) return fail("the call's raw payload is not valid Base64: " + bytes.error());
+        call.arguments = RawBytes{std::move(*bytes)};
     } else if (auto args = body.find("args"); args != body.end()) {
         call.arguments = std::move(*args);
     }
     return call;
 }
-
-// Holds an answer given while the command handler is still deciding whether
-// the name is its own: a name it does not know must be rejected with the
-// shell's not-found text, not with the dropped responder's own rejection.
-struct HandlerVerdict {
-    std::mutex mutex;
-    bool decided = false;
-    bool handled = false;
-    std::optional<std::pair<bool, std::string>> held;
-};
 
 }  // namespace
 
@@ -188,34 +179,9 @@ void CommandBridge::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
 }
 
 void CommandBridge::call_program_command(std::string name, Arguments arguments, Responder responder) {
-    auto verdict = std::make_shared<HandlerVerdict>();
-    auto forward = std::make_shared<Responder>(std::move(responder));
-    Responder gated([verdict, forward](bool ok, std::string json_text) {
-        {
-            std::lock_guard lock(verdict->mutex);
-            if (!verdict->decided) {
-                verdict->held.emplace(ok, std::move(json_text));
-                return;
-            }
-            if (!verdict->handled) return;
-        }
-        ok ? forward->resolve(std::move(json_text)) : forward->reject(std::move(json_text));
-    });
-
-    bool handled = handler_ && handler_(Invocation{name, std::move(arguments), app_, std::move(gated)});
-
-    std::optional<std::pair<bool, std::string>> held;
-    {
-        std::lock_guard lock(verdict->mutex);
-        verdict->decided = true;
-        verdict->handled = handled;
-        held = std::move(verdict->held);
-    }
-    if (!handled) {
-        forward->reject_text(command_not_found_text(name));
-    } else if (held) {
-        held->first ? forward->resolve(std::move(held->second)) : forward->reject(std::move(held->second));
-    }
+    Invocation invocation{std::move(name), std::move(arguments), app_, std::move(responder)};
+    if (handler_ && handler_(std::move(invocation))) return;
+    invocation.responder.reject_text(command_not_found_text(invocation.command));
 }
 
 void CommandBridge::call_plugin(const std::string& name, Arguments arguments, Responder responder) {

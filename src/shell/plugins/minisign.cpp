@@ -1,5 +1,7 @@
 #include "shell/plugins/minisign.hpp"
 
+#include "common/base64.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -25,15 +27,9 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 }
 
 std::optional<std::vector<std::uint8_t>> base64(std::string_view text) {
-    std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
-    std::size_t size = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &size, &end,
-                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != text.data() + text.size())
-        return std::nullopt;
-    out.resize(size);
-    return out;
+    auto decoded = base64_decode(text);
+    if (!decoded) return std::nullopt;
+    return std::vector<std::uint8_t>(decoded->begin(), decoded->end());
 }
 
 template <std::size_t N>

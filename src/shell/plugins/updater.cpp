@@ -1,5 +1,7 @@
 #include "shell/plugins/updater.hpp"
 
+#include "common/base64.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,16 +122,12 @@ std::string fill_template(std::string text, std::string_view placeholder, std::s
     return text;
 }
 
-std::optional<std::string> decode_base64(const std::string& text) {
-    std::string out(text.size() / 4 * 3 + 3, '\0');
-    std::size_t size = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), "\r\n",
-                          &size, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != text.data() + text.size())
-        return std::nullopt;
-    out.resize(size);
-    return out;
+// Settings and answers may wrap the Base64 text over lines.
+std::optional<std::string> decode_base64(std::string text) {
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    auto decoded = base64_decode(text);
+    if (!decoded) return std::nullopt;
+    return std::move(*decoded);
 }
 
 const std::string* string_field(const nlohmann::json& record, const char* key) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/exec.hpp"
+#include "shell/arguments.hpp"
 #include "support/scoped_env.hpp"
 #include "unit/control/channel_test_support.hpp"
 
@@ -55,7 +56,10 @@ Call start(std::string command, shell::Arguments arguments, std::shared_ptr<cons
     Call call;
     call.answer = promise->get_future();
     shell::Responder responder([promise](bool ok, std::string text) { promise->set_value({ok, std::move(text)}); });
-    call.dispatched = dispatch_command({std::move(command), std::move(arguments), std::move(app), std::move(responder)});
+    shell::Invocation invocation{std::move(command), std::move(arguments), std::move(app), std::move(responder)};
+    call.dispatched = dispatch_command(std::move(invocation));
+    // What the shell does with a name the table does not take: its one answer.
+    if (!call.dispatched) invocation.responder.reject_text(shell::command_not_found_text(invocation.command));
     return call;
 }
 

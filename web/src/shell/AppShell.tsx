@@ -10,7 +10,7 @@ import { UsageSheet } from "../sheets/UsageSheet";
 import { useContextMenu } from "../ui/contextMenu";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { useToast } from "../ui/toast";
-import { navigateTo, usePathSlugs, useQueryParam } from "../view/viewState";
+import { navigateTo, readPathSlugs, usePathSlugs, useQueryParam } from "../view/viewState";
 import { AccountMenu } from "./AccountMenu";
 import { ScenePane } from "../scene/ScenePane";
 import { SceneList } from "./SceneList";
@@ -79,7 +79,11 @@ export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () 
       (list) => {
         if (!alive) return;
         setWorlds(list);
-        if (!isHomePath()) return;
+        // An address naming a world this user does not have counts as the
+        // root as well: after signing in as someone else at another user's
+        // world, the app would otherwise show "No worlds".
+        const named = readPathSlugs().worldSlug;
+        if (!isHomePath() && list.some((w) => w.slug === named)) return;
         const lastId = localStorage.getItem(LAST_WORLD_KEY);
         const world = list.find((w) => w.id === lastId) ?? list[0];
         if (world?.slug) {

@@ -1,8 +1,12 @@
-import { useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { BootGate } from "./BootGate";
+import { BootScreen } from "./BootScreen";
 import { DemoShell } from "./DemoShell";
 import { PublicScenePage } from "./PublicScenePage";
-import { V2ChatPanel } from "../chatPanel/V2ChatPanel";
+
+// The chat panel and its Markdown renderer are a script of their own: the
+// signed-in app, the public page and the demo never load them.
+const V2ChatPanel = lazy(() => import("../chatPanel/V2ChatPanel").then((m) => ({ default: m.V2ChatPanel })));
 
 declare global {
   interface Window {
@@ -32,7 +36,11 @@ export function StartModeSwitch() {
     case "public":
       return <PublicScenePage data={start.data} />;
     case "chat":
-      return <V2ChatPanel sceneId={start.sceneId} />;
+      return (
+        <Suspense fallback={<BootScreen />}>
+          <V2ChatPanel sceneId={start.sceneId} />
+        </Suspense>
+      );
     case "demo":
       return <DemoShell />;
     case "app":

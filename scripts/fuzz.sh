@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for the given number of seconds (default 10), each
+# starting from its checked-in corpus in tests/fuzz/corpus/<target>. New
+# inputs go to a temporary folder, so the checked-in corpus stays as it is.
+# A finding stops the run, with the crashing input kept in build/fuzz-findings.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-10}
+build=build/sanitize
+findings=build/fuzz-findings
+mkdir -p "$findings"
+work=$(mktemp -d /tmp/quenro-fuzz.XXXXXX)
+trap 'rm -rf "$work" /tmp/quenro-fuzz-home-*' EXIT
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for target in path_guard command_arguments control_bodies channel_file; do
+    mkdir -p "$work/$target"
+    echo "fuzz: $target for ${seconds}s"
+    "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -print_final_stats=0 \
+        -artifact_prefix="$findings/${target}-" "$work/$target" "tests/fuzz/corpus/$target" 2>"$work/$target.log" ||
+        { tail -n 40 "$work/$target.log"; echo "fuzz: $target found a fault (input in $findings)" >&2; exit 1; }
+    grep -E '^#[0-9]+ *DONE' "$work/$target.log" | tail -n 1 || true
+done
