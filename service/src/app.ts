@@ -104,7 +104,8 @@ async function handle(router: Router, runtime: Runtime, req: IncomingMessage, re
     await handler({ req, res, params, query: url.searchParams, path, runtime });
   } catch (error) {
     // A client that went away mid-request is no fault of ours: one line, no stack.
-    if (req.aborted || req.destroyed || (error as NodeJS.ErrnoException).code === "ECONNRESET") {
+    // A request read to its end is destroyed too; only an unfinished one was aborted.
+    if ((!req.complete && (req.aborted || req.destroyed)) || (error as NodeJS.ErrnoException).code === "ECONNRESET") {
       process.stderr.write(`stand-in service: request aborted by the client: ${method} ${path}\n`);
       res.destroy();
       return;

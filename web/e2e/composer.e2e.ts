@@ -26,10 +26,10 @@ describe("composer in the scene pane", () => {
     await ui.stage.service.control("POST", "/__test/fail", { path: "/api/uploads/multipart", status: 507, body: '{"error":"Storage is full"}' });
 
     await field(page).fill("Compare these two drafts");
-    await page.locator('input[type="file"]:not([accept])').setInputFiles([
-      { name: "refused.txt", mimeType: "text/plain", buffer: Buffer.from("first in, refused") },
-      { name: "draft.pdf", mimeType: "application/pdf", buffer: Buffer.alloc(3 * 1024 * 1024, 7) },
-    ]);
+    const chooser = page.locator('input[type="file"]:not([accept])');
+    await chooser.setInputFiles([{ name: "refused.txt", mimeType: "text/plain", buffer: Buffer.from("first in, refused") }]);
+    await page.getByText("Storage is full").waitFor();
+    await chooser.setInputFiles([{ name: "draft.pdf", mimeType: "application/pdf", buffer: Buffer.alloc(3 * 1024 * 1024, 7) }]);
     const bar = page.getByRole("progressbar", { name: "Uploading draft.pdf" });
     await bar.waitFor();
     const seen = new Set<string>();

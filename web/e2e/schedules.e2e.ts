@@ -46,7 +46,8 @@ describe("schedules from the composer", () => {
     await page.getByTitle("Schedule this job").filter({ hasText: "Daily" }).waitFor();
     await field(page).press("Enter");
     await tile(page).waitFor();
-    expect(await field(page).inputValue()).toBe("");
+    // The live stream may bring the tile before the send has finished.
+    await expect.poll(() => field(page).inputValue()).toBe("");
     const zone = await page.evaluate(() => Intl.DateTimeFormat().resolvedOptions().timeZone);
     let { assets } = (await subscriptions()) as any;
     expect(assets[0].fields.cron).toBe(`TZ=${zone} 30 7 * * *`);

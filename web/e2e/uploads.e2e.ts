@@ -72,9 +72,11 @@ describe("scene uploads", () => {
     await ui.stage.service.control("POST", "/__test/fail", { path: "/api/uploads/presign", status: 403, body: '{"error":"Quota reached"}' });
     await ui.stage.service.control("POST", "/__test/fail", { method: "POST", path: "/api/scenes/scn_launch/assets", status: 500, body: "" });
     await drag(page, ["dragenter", "drop"], [{ name: "first.txt", size: 10 }, { name: "second.txt", size: 20 }]);
-    await expect.poll(() => rows(page).locator(".quenro-pending-error").allTextContents()).toEqual([
+    // The two announcements race, so either file may be the refused one.
+    const errors = async () => (await rows(page).locator(".quenro-pending-error").allTextContents()).sort();
+    await expect.poll(errors).toEqual([
       "Quota reached",
-      "second.txt was stored but could not be added to the scene: Could not add file to scene (500)",
+      expect.stringMatching(/^(first|second)\.txt was stored but could not be added to the scene: Could not add file to scene \(500\)$/),
     ]);
     await expectAccessible(page, { include: ".quenro-pending" });
     await rows(page).first().getByRole("button", { name: "Dismiss" }).click();

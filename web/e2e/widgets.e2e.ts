@@ -154,6 +154,8 @@ describe("asset sheet", () => {
     await openScene(page, `${OPS}?asset=ast_ops_contracts`);
     const sheet = page.locator(".asset-sheet");
     await sheet.waitFor();
+    // Measured once it has grown out of its tile, not part-way.
+    await page.waitForFunction(() => document.querySelector(".asset-sheet")!.getAnimations().length === 0);
     const zoomed = await sheet.boundingBox();
     expect([Math.round(zoomed!.width), Math.round(zoomed!.height)]).toEqual([Math.round(1280 * 0.92), Math.round(800 * 0.92)]);
 

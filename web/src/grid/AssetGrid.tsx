@@ -68,7 +68,19 @@ export function AssetGrid(props: AssetGridProps) {
     () => layoutTiles(partitioned.map((id) => ({ id, size: sizeOf(id)! })), columns),
     [partitioned, sizeOf, columns],
   );
-  const placementById = useMemo(() => new Map(placements.map((p) => [p.id, p])), [placements]);
+  // A tile that did not move keeps its placement object, so only the tiles
+  // that moved draw again when the order changes under a drag.
+  const lastPlacements = useRef(new Map<string, Placement>());
+  const placementById = useMemo(() => {
+    const next = new Map<string, Placement>();
+    for (const p of placements) {
+      const old = lastPlacements.current.get(p.id);
+      const same = old && old.col === p.col && old.row === p.row && old.cols === p.cols && old.rows === p.rows;
+      next.set(p.id, same ? old : p);
+    }
+    lastPlacements.current = next;
+    return next;
+  }, [placements]);
 
   const drag = useGridDrag({
     gridRef,

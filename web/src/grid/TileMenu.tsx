@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { viewConfigOf, WEB_WIDGET_TYPES, type SceneAsset } from "./asset";
 import { formatCompactAge } from "./formatCompactAge";
@@ -53,6 +53,8 @@ export function TileMenu({ asset, size, onTile = false, ...actions }: TileMenuPr
   const [open, setOpen] = useState(false);
   const [copied, setCopied] = useState(false);
   const root = useRef<HTMLDivElement>(null);
+  const pop = useRef<HTMLDivElement>(null);
+  const [upward, setUpward] = useState(false);
   const copyTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
 
   useEffect(() => () => clearTimeout(copyTimer.current), []);
@@ -70,6 +72,14 @@ export function TileMenu({ asset, size, onTile = false, ...actions }: TileMenuPr
       window.removeEventListener("mousedown", outside, true);
       window.removeEventListener("keydown", onKey);
     };
+  }, [open]);
+
+  // Near the bottom of the window the menu opens above its trigger instead.
+  useLayoutEffect(() => {
+    if (!open || !pop.current || !root.current) return;
+    const trigger = root.current.getBoundingClientRect();
+    const height = pop.current.offsetHeight;
+    setUpward(trigger.bottom + height + 12 > window.innerHeight && trigger.top - height - 12 > 0);
   }, [open]);
 
   const config = viewConfigOf(asset);
@@ -107,7 +117,7 @@ export function TileMenu({ asset, size, onTile = false, ...actions }: TileMenuPr
         <span aria-hidden="true">•••</span>
       </button>
       {open && (
-        <div className="tile-menu-pop" role="menu" aria-label={`${asset.name ?? "Asset"} options`}>
+        <div ref={pop} className={"tile-menu-pop" + (upward ? " upward" : "")} role="menu" aria-label={`${asset.name ?? "Asset"} options`}>
           {stamp && (
             <MenuItem icon="clock.arrow.circlepath" disabled>
               Updated {formatCompactAge(stamp)} ago

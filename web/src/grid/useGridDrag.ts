@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
+import { flushSync } from "react-dom";
 import { moveTo } from "./gridOrder";
 import { GAP, ROW_HEIGHT, type Placement } from "./layoutTiles";
 
@@ -85,18 +86,22 @@ export function useGridDrag(options: Options) {
 
   useEffect(() => finish, [finish]);
 
+  // Drawn inside the frame callback, so the tile is where the pointer is in
+  // the very frame that follows the move.
   const draw = useCallback(() => {
     frame.current = 0;
     const state = drag.current;
     if (!state) return;
-    setLive({ id: state.id, x: state.x - state.offsetX, y: state.y - state.offsetY });
-    if (!state.moved) return;
-    const { placements, order, columns, setOrder } = opts.current;
-    const { col, row } = hoveredCell(state.x, state.y, state.cell, columns);
-    const hovered = coveringTile(placements, col, row);
-    if (!hovered || hovered.id === state.id) return;
-    const target = order.indexOf(hovered.id);
-    if (target >= 0 && target !== order.indexOf(state.id)) setOrder(moveTo(order, state.id, target));
+    flushSync(() => {
+      setLive({ id: state.id, x: state.x - state.offsetX, y: state.y - state.offsetY });
+      if (!state.moved) return;
+      const { placements, order, columns, setOrder } = opts.current;
+      const { col, row } = hoveredCell(state.x, state.y, state.cell, columns);
+      const hovered = coveringTile(placements, col, row);
+      if (!hovered || hovered.id === state.id) return;
+      const target = order.indexOf(hovered.id);
+      if (target >= 0 && target !== order.indexOf(state.id)) setOrder(moveTo(order, state.id, target));
+    });
   }, []);
 
   const arm = (state: DragState) => {
