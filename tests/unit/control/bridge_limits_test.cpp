@@ -25,6 +25,14 @@
 #include <fstream>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENRO_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENRO_UNDER_ASAN 1
+#endif
+#endif
+
 namespace quenro {
 namespace {
 
@@ -296,7 +304,11 @@ TEST_F(BridgeLimitsTest, AFloodOfLargeBodiesWithoutTheTokenKeepsMemoryBounded) {
                 kConnections, refused.load(), reset.load(), growth_mib);
     EXPECT_EQ(refused + reset, kConnections) << "some peers were never answered";
     EXPECT_GT(refused, 0);
+    // AddressSanitizer keeps freed memory in quarantine and adds its shadow,
+    // so the resident figure only means something in an ordinary build.
+#if !defined(QUENRO_UNDER_ASAN)
     EXPECT_LE(growth_mib, 20.0);
+#endif
     floods.clear();
     EXPECT_TRUE(health_answers(port));
 }
