@@ -80,18 +80,32 @@ describe("app shell", () => {
   });
 
   it("toggles the search sheet with Ctrl+K through the address", async () => {
+    // Chromium may fold history entries a page adds, so count the page's own
+    // history calls: each toggle must push exactly one entry and replace none.
+    await ui.page.addInitScript(() => {
+      const calls: string[] = [];
+      (window as unknown as { historyCalls: string[] }).historyCalls = calls;
+      for (const name of ["pushState", "replaceState"] as const) {
+        const original = history[name].bind(history);
+        history[name] = (...args: Parameters<History["pushState"]>) => {
+          calls.push(name);
+          original(...args);
+        };
+      }
+    });
+    const historyCalls = () => ui.page.evaluate(() => (window as unknown as { historyCalls: string[] }).historyCalls.splice(0));
     await openApp("/");
     await ui.page.waitForURL(/\/northwind-labs\/[\w-]+$/);
-    const before = await historyLength();
+    await ui.page.locator(".scene-pane-title").waitFor();
+    await historyCalls();
     await ui.page.keyboard.press("Control+k");
     await ui.page.getByRole("dialog", { name: "Search" }).waitFor();
     expect(new URL(ui.page.url()).searchParams.get("search")).toBe("1");
+    expect(await historyCalls()).toEqual(["pushState"]);
     await ui.page.keyboard.press("Control+K");
     await ui.page.getByRole("dialog", { name: "Search" }).waitFor({ state: "detached" });
     expect(new URL(ui.page.url()).search).toBe("");
-    // Both changes are pushed, not replaced. (Chromium may fold an entry the
-    // page pushed without a user gesture, so the exact count is not fixed.)
-    expect(await historyLength()).toBeGreaterThanOrEqual(before + 2);
+    expect(await historyCalls()).toEqual(["pushState"]);
   });
 
   it("resizes the sidebar within bounds and remembers the width", async () => {

@@ -1,9 +1,8 @@
 import { useEffect } from "react";
-import { readQueryParam, setQueryParam } from "../view/viewState";
+import { readQueryParam, setQueryParam, setQueryParams } from "../view/viewState";
 
 export function closeSearch(): void {
-  setQueryParam("search", null);
-  setQueryParam("q", null);
+  setQueryParams({ search: null, q: null });
 }
 
 // Cmd+K or Ctrl+K anywhere toggles the search sheet through the address.

@@ -66,8 +66,13 @@ export function readQueryParam(key: string): string | null {
 }
 
 export function setQueryParam(key: string, value: string | null | undefined): void {
+  setQueryParams({ [key]: value });
+}
+
+// One history entry for the whole change, so Back undoes it in one step.
+export function setQueryParams(params: Record<string, string | null | undefined>): void {
   const url = new URL(window.location.href);
-  applyParam(url, key, value);
+  for (const [key, value] of Object.entries(params)) applyParam(url, key, value);
   commit(url, false);
 }
 
