@@ -1,4 +1,4 @@
-#include "shell/gtk/shell_backend.hpp"
+#include "shell/window/window_backend.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -176,9 +176,13 @@ private:
 
 }  // namespace
 
-Result<void> run_gtk_shell(AppContext context, std::vector<Plugin> plugins, CommandHandler handler,
-                           SetupHook setup) {
-    remember_main_thread();
+}  // namespace quenro::shell::gtk
+
+namespace quenro::shell {
+
+Result<void> run_window_backend(AppContext context, std::vector<Plugin> plugins, CommandHandler handler,
+                                SetupHook setup) {
+    gtk::remember_main_thread();
     const WindowConfig* main_window = nullptr;
     for (const auto& window : context.windows)
         if (window.label == "main") main_window = &window;
@@ -187,8 +191,8 @@ Result<void> run_gtk_shell(AppContext context, std::vector<Plugin> plugins, Comm
 
     if (!gtk_init_check()) return fail("cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)");
 
-    Shell shell(std::make_shared<const AppContext>(std::move(context)), std::move(window), std::move(plugins),
-                std::move(handler), std::move(setup), started_for_automation());
+    gtk::Shell shell(std::make_shared<const AppContext>(std::move(context)), std::move(window), std::move(plugins),
+                     std::move(handler), std::move(setup), gtk::started_for_automation());
     shell.run();
     // The window is gone: end here, without unwinding into the background
     // tasks, which end with the process.
@@ -196,4 +200,4 @@ Result<void> run_gtk_shell(AppContext context, std::vector<Plugin> plugins, Comm
     _exit(0);
 }
 
-}  // namespace quenro::shell::gtk
+}  // namespace quenro::shell
