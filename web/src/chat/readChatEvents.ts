@@ -19,11 +19,12 @@ function runOf(name: string): RegExp {
 
 type DeltaKind = (typeof DELTA_KINDS)[number];
 
-// The kind whose run of plain deltas may start at `at`: the names differ in
-// their first letter.
+// The kind whose run of plain deltas may start at `at`, told by a letter of
+// each name that the other events of its family do not share.
 function deltaKindAt(buffer: string, at: number): DeltaKind | undefined {
   const letter = buffer.charCodeAt(at + 7);
-  return letter === 114 /* r */ ? DELTA_KINDS[0] : letter === 113 /* q */ ? DELTA_KINDS[1] : undefined;
+  if (letter === 114 /* r */) return buffer.charCodeAt(at + 16) === 111 /* o */ ? DELTA_KINDS[0] : undefined;
+  return letter === 113 /* q */ && buffer.charCodeAt(at + 14) === 114 /* r */ ? DELTA_KINDS[1] : undefined;
 }
 
 const LINE_FEED = 10;
@@ -31,45 +32,55 @@ const LINE_FEED = 10;
 // Cuts decoded text into the blocks between blank lines and reads them into
 // events. Whatever follows the last blank line waits for the next chunk,
 // kept in pieces until a blank line ends it, so a long block is neither
-// copied nor searched again for every chunk it spans.
+// copied nor searched again for every chunk it spans. Only the block that
+// spans chunks is joined; the rest is read where the decoder put it.
 export class EventScanner {
   private kept: string[] = [];
   private keptLength = 0;
+  private pending: DeltaKind | undefined;
+  private pendingText = "";
   terminal = false;
 
   push(text: string, events: ChatEvent[]): void {
-    const keptLength = this.keptLength;
-    let lastBlank = text.lastIndexOf("\n\n");
-    if (lastBlank >= 0) lastBlank += keptLength;
-    else if (text.charCodeAt(0) === LINE_FEED && this.keptEndsWithLineFeed()) lastBlank = keptLength - 1;
-    else {
+    const lastBlank = text.lastIndexOf("\n\n");
+    // The kept text holds no blank line, but it may end in a line feed that
+    // the new text's first character makes one.
+    const straddles = this.keptLength > 0 && text.charCodeAt(0) === LINE_FEED && this.keptEndsWithLineFeed();
+    if (lastBlank < 0 && !straddles) {
       if (text !== "") this.kept.push(text);
       this.keptLength += text.length;
       return;
     }
-    const buffer = keptLength === 0 ? text : this.kept.join("") + text;
-    let pending: DeltaKind | undefined;
-    let pendingText = "";
-    const flush = () => {
-      if (pending !== undefined && pendingText !== "") events.push({ type: pending.type, delta: pendingText });
-      pending = undefined;
-      pendingText = "";
-    };
-    // A block that starts at or before the last blank line is complete.
     let at = 0;
+    if (this.keptLength > 0) {
+      at = straddles ? 1 : text.indexOf("\n\n") + 2;
+      const joined = this.kept.join("") + text.slice(0, at);
+      this.readBlocks(joined, 0, joined.length - 2, events);
+    }
+    at = this.readBlocks(text, at, lastBlank, events);
+    this.flush(events);
+    this.kept = at < text.length ? [text.slice(at)] : [];
+    this.keptLength = text.length - at;
+  }
+
+  // Reads the blocks of `buffer` from `at` that start at or before
+  // `lastBlank`, so are complete; answers where the next block starts.
+  private readBlocks(buffer: string, at: number, lastBlank: number, events: ChatEvent[]): number {
     while (at <= lastBlank) {
       const kind = deltaKindAt(buffer, at);
       if (kind !== undefined) {
         kind.run.lastIndex = at;
         if (kind.run.test(buffer)) {
           const runEnd = kind.run.lastIndex;
-          if (kind !== pending) flush();
-          pending = kind;
+          if (kind !== this.pending) this.flush(events);
+          this.pending = kind;
+          let text = this.pendingText;
           for (let from = at + kind.head.length; from < runEnd; from += DELTA_TAIL + kind.head.length) {
             const quote = buffer.indexOf('"', from);
-            pendingText += buffer.slice(from, quote);
+            text += buffer.slice(from, quote);
             from = quote;
           }
+          this.pendingText = text;
           at = runEnd;
           continue;
         }
@@ -77,20 +88,24 @@ export class EventScanner {
       const end = buffer.indexOf("\n\n", at);
       const result = eventFromBlock(buffer.slice(at, end));
       if (result.event) {
-        flush();
+        this.flush(events);
         events.push(result.event);
       }
       if (result.terminal) this.terminal = true;
       at = end + 2;
     }
-    flush();
-    this.kept = at < buffer.length ? [buffer.slice(at)] : [];
-    this.keptLength = buffer.length - at;
+    return at;
+  }
+
+  private flush(events: ChatEvent[]): void {
+    if (this.pending !== undefined && this.pendingText !== "") events.push({ type: this.pending.type, delta: this.pendingText });
+    this.pending = undefined;
+    this.pendingText = "";
   }
 
   private keptEndsWithLineFeed(): boolean {
-    const last = this.kept[this.kept.length - 1];
-    return last !== undefined && last.charCodeAt(last.length - 1) === LINE_FEED;
+    const last = this.kept[this.kept.length - 1]!;
+    return last.charCodeAt(last.length - 1) === LINE_FEED;
   }
 }
 
