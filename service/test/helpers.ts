@@ -1,4 +1,4 @@
-import { after, before } from "node:test";
+import { after, before, beforeEach } from "node:test";
 import { createService, type Service } from "../src/app.ts";
 import type { UpdateKey } from "../src/update/minisign.ts";
 
@@ -68,6 +68,18 @@ export function useService(options: { updateKey?: UpdateKey } = {}): Harness {
 export async function reset(h: Harness): Promise<void> {
   const answer = await h.call("/__test/reset", { method: "POST" });
   if (answer.status !== 200) throw new Error(`reset failed: ${answer.status}`);
+}
+
+// Before each test: the seeded state, with Ada and Grace signed in afresh.
+// The tokens are read at call time, so tests use `people.ada`.
+export function signedInEachTest(h: Harness): { ada: string; grace: string } {
+  const people = { ada: "", grace: "" };
+  beforeEach(async () => {
+    await reset(h);
+    people.ada = await h.signIn();
+    people.grace = await h.signIn("grace@example.com");
+  });
+  return people;
 }
 
 // Reads server-sent events, one parsed `data` record at a time; every wait is

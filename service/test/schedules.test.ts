@@ -1,17 +1,11 @@
 import assert from "node:assert/strict";
-import { beforeEach, describe, it } from "node:test";
-import { EventReader, reset, useService } from "./helpers.ts";
+import { describe, it } from "node:test";
+import { EventReader, signedInEachTest, useService } from "./helpers.ts";
 
 const h = useService();
-let ada = "";
-let grace = "";
-beforeEach(async () => {
-  await reset(h);
-  ada = await h.signIn();
-  grace = await h.signIn("grace@example.com");
-});
+const people = signedInEachTest(h);
 
-const create = (body: object = {}, token = ada) =>
+const create = (body: object = {}, token = people.ada) =>
   h.call("/api/subscriptions", {
     method: "POST",
     token,
@@ -19,11 +13,11 @@ const create = (body: object = {}, token = ada) =>
   });
 
 const scheduleAssets = async (scene = "scn_brand") =>
-  (await h.call(`/api/scenes/${scene}/fetch`, { token: ada })).json.assets.changed.filter((a: any) => a.type === "quenro/schedule");
+  (await h.call(`/api/scenes/${scene}/fetch`, { token: people.ada })).json.assets.changed.filter((a: any) => a.type === "quenro/schedule");
 
 describe("schedule preview", () => {
   it("lists the next runs of a zoned cron at the zone's wall time", async () => {
-    const answer = await h.call("/api/schedule/preview", { method: "POST", token: ada, body: { cron: "TZ=Asia/Tokyo 30 9 * * *" } });
+    const answer = await h.call("/api/schedule/preview", { method: "POST", token: people.ada, body: { cron: "TZ=Asia/Tokyo 30 9 * * *" } });
     assert.equal(answer.status, 200);
     assert.equal(answer.json.runs.length, 5);
     for (const run of answer.json.runs) {
@@ -34,20 +28,20 @@ describe("schedule preview", () => {
   });
 
   it("spaces an interval's runs by the interval", async () => {
-    const { json } = await h.call("/api/schedule/preview", { method: "POST", token: ada, body: { interval_seconds: 900 } });
+    const { json } = await h.call("/api/schedule/preview", { method: "POST", token: people.ada, body: { interval_seconds: 900 } });
     assert.equal(new Date(json.runs[1]).getTime() - new Date(json.runs[0]).getTime(), 900_000);
   });
 
   for (const cron of ["0 9 * *", "61 9 * * *", "0 9 * * MON", "TZ=Mars/Olympus 0 9 * * *"]) {
     it(`refuses ${cron}`, async () => {
-      assert.equal((await h.call("/api/schedule/preview", { method: "POST", token: ada, body: { cron } })).status, 400);
+      assert.equal((await h.call("/api/schedule/preview", { method: "POST", token: people.ada, body: { cron } })).status, 400);
     });
   }
 });
 
 describe("subscriptions", () => {
   it("create, pause, run now and delete reach the scene's live stream", async () => {
-    const events = await new EventReader().open(`${h.base}/api/scenes/scn_brand/fetch/stream?token=${encodeURIComponent(ada)}`);
+    const events = await new EventReader().open(`${h.base}/api/scenes/scn_brand/fetch/stream?token=${encodeURIComponent(people.ada)}`);
     try {
       await events.next();
       const created = await create();
@@ -61,21 +55,21 @@ describe("subscriptions", () => {
       assert.equal(added.fields.enabled, true);
       assert.ok(Date.parse(added.fields.next_run_at) > Date.now());
 
-      assert.equal((await h.call(`/api/subscriptions/${id}`, { method: "PATCH", token: ada, body: { enabled: false } })).status, 200);
+      assert.equal((await h.call(`/api/subscriptions/${id}`, { method: "PATCH", token: people.ada, body: { enabled: false } })).status, 200);
       const paused = (await events.next()).assets.changed[0];
       assert.equal(paused.fields.enabled, false);
       assert.equal(paused.fields.next_run_at, null);
       assert.equal(paused.fields.cron, "TZ=Europe/Berlin 0 9 * * 1-5");
 
-      await h.call(`/api/subscriptions/${id}`, { method: "PATCH", token: ada, body: { enabled: true } });
+      await h.call(`/api/subscriptions/${id}`, { method: "PATCH", token: people.ada, body: { enabled: true } });
       assert.ok(Date.parse((await events.next()).assets.changed[0].fields.next_run_at) > Date.now());
 
-      assert.equal((await h.call(`/api/subscriptions/${id}/trigger`, { method: "POST", token: ada, body: "{}" })).status, 200);
+      assert.equal((await h.call(`/api/subscriptions/${id}/trigger`, { method: "POST", token: people.ada, body: "{}" })).status, 200);
       const ran = await events.next();
       assert.equal(ran.jobs.filter((j: any) => j.parent_job_id === id).length, 1);
       assert.equal(ran.assets.changed[0].fields.stats.total_runs, 1);
 
-      assert.equal((await h.call(`/api/subscriptions/${id}`, { method: "DELETE", token: ada })).status, 200);
+      assert.equal((await h.call(`/api/subscriptions/${id}`, { method: "DELETE", token: people.ada })).status, 200);
       assert.deepEqual((await events.next()).assets.removed, [`ast_schedule_${id}`]);
     } finally {
       events.close();
@@ -86,7 +80,7 @@ describe("subscriptions", () => {
     const { id } = (await create()).json;
     const edit = await h.call(`/api/subscriptions/${id}`, {
       method: "PATCH",
-      token: ada,
+      token: people.ada,
       body: { stream: "timer:0 */4 * * *", run: { prompt: "Check the build", schedule: { interval_seconds: 14400 } }, enabled: true },
     });
     assert.equal(edit.status, 200);
@@ -98,9 +92,9 @@ describe("subscriptions", () => {
 
   it("keeps other people's scenes and subscriptions out of reach", async () => {
     const { id } = (await create()).json;
-    assert.equal((await create({}, grace)).status, 404);
+    assert.equal((await create({}, people.grace)).status, 404);
     for (const [method, path] of [["PATCH", `/api/subscriptions/${id}`], ["POST", `/api/subscriptions/${id}/trigger`], ["DELETE", `/api/subscriptions/${id}`]]) {
-      assert.equal((await h.call(path!, { method, token: grace, body: method === "DELETE" ? undefined : { enabled: true } })).status, 404);
+      assert.equal((await h.call(path!, { method, token: people.grace, body: method === "DELETE" ? undefined : { enabled: true } })).status, 404);
     }
     assert.equal((await scheduleAssets()).length, 1);
   });

@@ -1,19 +1,13 @@
-import { beforeEach, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { reset, useService } from "./helpers.ts";
+import { signedInEachTest, useService } from "./helpers.ts";
 
 const h = useService();
-let ada = "";
-let grace = "";
-beforeEach(async () => {
-  await reset(h);
-  ada = await h.signIn();
-  grace = await h.signIn("grace@example.com");
-});
+const people = signedInEachTest(h);
 
 describe("widget pages", () => {
   it("renders a web widget's page for a token in the query, with its parts", async () => {
-    const answer = await h.call(`/api/widgets/ast_ops_capacity/render?token=${encodeURIComponent(ada)}`, { token: null });
+    const answer = await h.call(`/api/widgets/ast_ops_capacity/render?token=${encodeURIComponent(people.ada)}`, { token: null });
     assert.equal(answer.status, 200);
     assert.match(answer.headers.get("content-type")!, /^text\/html/);
     assert.match(answer.text, /<title>Team capacity<\/title>/);
@@ -27,7 +21,7 @@ describe("widget pages", () => {
     ["an asset in a scene the user cannot see", "/api/widgets/ast_ops_capacity/render?token=GRACE", 404],
   ] as const) {
     it(`refuses ${name}`, async () => {
-      const answer = await h.call(path.replace("ADA", ada).replace("GRACE", grace), { token: null });
+      const answer = await h.call(path.replace("ADA", people.ada).replace("GRACE", people.grace), { token: null });
       assert.equal(answer.status, status);
     });
   }
@@ -39,7 +33,7 @@ describe("widget pages", () => {
   });
 
   it("seeds every kind of widget data in the studio's operations scene", async () => {
-    const assets = (await h.call("/api/scenes/scn_studio_ops/fetch", { token: ada })).json.assets.changed as any[];
+    const assets = (await h.call("/api/scenes/scn_studio_ops/fetch", { token: people.ada })).json.assets.changed as any[];
     const kinds = new Set(assets.map((a) => a.widget_data?.type ?? a.type));
     for (const kind of ["document", "image", "table", "record", "list", "metric", "status", "quenro/webview"]) assert.ok(kinds.has(kind), kind);
   });

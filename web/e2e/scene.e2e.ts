@@ -52,12 +52,23 @@ function recorded(page: Page, method: string, path: RegExp): { bodies: unknown[]
   return seen;
 }
 
-async function dragBetween(page: Page, from: { x: number; y: number }, to: { x: number; y: number }): Promise<void> {
+// Drags from one point to another; `held` runs before the release.
+async function dragBetween(page: Page, from: { x: number; y: number }, to: { x: number; y: number }, held?: () => Promise<void>): Promise<void> {
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
   await page.mouse.move(to.x, to.y, { steps: 12 });
+  await held?.();
   await page.mouse.up();
 }
+
+// Whether a tile sits exactly where the grid places it (and not where a drag left it).
+const settledAtItsPlace = (slot: ReturnType<Page["locator"]>) =>
+  slot.evaluate((element: HTMLElement) => {
+    const at = /translate\(([-\d.]+)px, ([-\d.]+)px\)/.exec(element.style.transform);
+    const grid = element.parentElement!.getBoundingClientRect();
+    const box = element.getBoundingClientRect();
+    return !!at && Math.abs(box.left - grid.left - Number(at[1])) < 1 && Math.abs(box.top - grid.top - Number(at[2])) < 1;
+  });
 
 const centre = async (locator: ReturnType<Page["locator"]>) => {
   await locator.scrollIntoViewIfNeeded();
@@ -97,8 +108,18 @@ describe("scene pane", () => {
     const before = await tileNames();
     expect(before.slice(-2)).toEqual(["ast_launch_budget", "ast_launch_blockers"]);
     const from = await centre(tile("ast_launch_budget"));
-    await dragBetween(ui.page, from, await centre(tile("ast_launch_blockers")));
+    const to = await centre(tile("ast_launch_blockers"));
+    await dragBetween(ui.page, from, to, async () => {
+      // Lifted and under the pointer, held where it was picked up.
+      const held = (await tile("ast_launch_budget").boundingBox())!;
+      expect(await tile("ast_launch_budget").getAttribute("class")).toContain("dragging");
+      expect(Math.abs(held.x + held.width / 2 - to.x)).toBeLessThan(1);
+      expect(Math.abs(held.y + held.height / 2 - to.y)).toBeLessThan(1);
+    });
     await expect.poll(() => reorders.bodies.length).toBe(1);
+    // Dropped, it glides into its new place, as does the tile it displaced.
+    await expect.poll(() => settledAtItsPlace(tile("ast_launch_budget"))).toBe(true);
+    await expect.poll(() => settledAtItsPlace(tile("ast_launch_blockers"))).toBe(true);
     const { updates } = reorders.bodies[0] as { updates: { asset_id: string; view_config: Record<string, unknown> }[] };
     expect(updates.map((u) => [u.asset_id, u.view_config.sort_order]).sort()).toEqual([
       ["ast_launch_blockers", 4],

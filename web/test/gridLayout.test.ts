@@ -5,6 +5,7 @@ import { cellWidth, columnsFor, GRID_ROWS, gridHeight, layoutTiles } from "../sr
 import { storedSize, tileSize, TILE_SIZES, type TileSizeName } from "../src/grid/tileSizes";
 import { sizeAt } from "../src/grid/useTileResize";
 import { coveringTile, hoveredCell } from "../src/grid/useGridDrag";
+import { moveShows } from "../src/grid/visibleBand";
 
 const sized = (id: string, cols: unknown, rows: unknown, extra: Record<string, unknown> = {}): SceneAsset => ({
   id,
@@ -120,5 +121,23 @@ describe("pointer geometry", () => {
     expect(coveringTile(placements, 5, 1)?.id).toBe("t1");
     expect(coveringTile(placements, 7, 0)).toBeUndefined();
     expect(TILE_SIZES.xlarge).toEqual({ cols: 8, rows: 4 });
+  });
+
+  // A band of 0..800 px seen; tiles 200 px high.
+  it.each([
+    ["stays in sight", 100, 300, true],
+    ["comes into sight from below", 1000, 500, true],
+    ["leaves the sight downwards", 700, 1200, true],
+    ["passes through the sight", -400, 1200, true],
+    ["stays below the sight", 900, 1500, false],
+    ["stays above the sight", -900, -400, false],
+    ["ends where the sight ends", 800, 1000, false],
+  ] as const)("a tile that %s shows its move: %s", (_, from, to, shows) => {
+    const span = (top: number) => ({ top, bottom: top + 200 });
+    expect(moveShows(span(from), span(to), { top: 0, bottom: 800 })).toBe(shows);
+  });
+
+  it("shows no move while nothing of the grid is in sight", () => {
+    expect(moveShows({ top: 0, bottom: 200 }, { top: 100, bottom: 300 }, { top: 500, bottom: 500 })).toBe(false);
   });
 });

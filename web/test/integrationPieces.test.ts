@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { CreateDef, FieldDef, Integration } from "../src/api/integrations";
+import type { Integration } from "../src/api/integrations";
+import type { CreateDef, FieldDef } from "../src/api/integrationTypes";
 import { assetFromItem, deleteLabel, fillAdded, flowKind, initialValues, isVisible, methodWords, signInProvider } from "../src/integrations/createFlow";
 import { filterItems, gridEntries, isDimmed } from "../src/integrations/providerMatch";
 

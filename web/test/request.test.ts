@@ -75,8 +75,18 @@ describe("apiRequest", () => {
     await expect(apiRequest("/refused")).rejects.toThrow(message);
   });
 
-  it("fails on a success without a JSON body", async () => {
-    service.on("DELETE", "/gone", { status: 200, body: "" });
+  it.each([
+    ["no content", { status: 204 }, undefined],
+    ["an empty success", { status: 200, body: "" }, undefined],
+    ["a JSON null", { status: 200, body: "null" }, null],
+    ["a JSON body", { status: 201, body: '{"id":"a"}' }, { id: "a" }],
+  ])("answers %s with what it says", async (_label, answer, expected) => {
+    service.on("DELETE", "/gone", answer);
+    expect(await apiRequest("/gone", { method: "DELETE" })).toEqual(expected);
+  });
+
+  it("fails on a success whose body is not JSON", async () => {
+    service.on("DELETE", "/gone", { status: 200, body: "<html>" });
     await expect(apiRequest("/gone", { method: "DELETE" })).rejects.toThrow(SyntaxError);
   });
 

@@ -1,15 +1,8 @@
+// The create form is typed by the client's own definition, so what the
+// stand-in serves cannot drift from what the app reads.
+import type { CreateDef } from "../../../web/src/api/integrationTypes.ts";
 import { newId } from "./ids.ts";
 import { CATALOG, PROVIDERS, seedItems } from "./seedIntegrations.ts";
-
-export interface FieldDefRecord {
-  id: string;
-  label?: string;
-  description?: string;
-  required?: boolean;
-  defaultValue?: unknown;
-  visibleWhen?: { field: string; value: string };
-  type: { kind: string; [key: string]: unknown };
-}
 
 export interface AssetTypeRecord {
   id: string;
@@ -17,7 +10,7 @@ export interface AssetTypeRecord {
   icon: string;
   hasSearch: boolean;
   crud?: {
-    create?: { method?: string; buttonLabel?: string; buttonSubtitle?: string; fields?: FieldDefRecord[]; oauthProvider?: string; service?: string };
+    create?: CreateDef;
     delete?: { confirm?: string };
   };
 }

@@ -7,41 +7,33 @@ import { seedJobs } from "./seedJobs.ts";
 
 export const PRIMARY_USER_EMAIL = "ada@example.com";
 
+// The people and agents who recur through the sample state.
+const ADA = { name: "Ada Lovelace", email: PRIMARY_USER_EMAIL, github_username: "ada-l" };
+const GRACE = { name: "Grace Hopper", email: "grace@example.com", github_username: "ghopper" };
+const WRITER: [string, string, string] = ["Writer", "pencil.tip.crop.circle", "f472b6"];
+const ANALYST: [string, string, string] = ["Analyst", "chart.bar", "60a5fa"];
+
 // Sample state: two worlds of a small product team, as a user would have
 // built them up over a few weeks. Ids are fixed, so tests can name them.
 export function seed(password: string): Store {
   const store = new Store();
   const passwordHash = hashPassword(password);
-  store.addUser({
-    id: "usr_ada",
-    name: "Ada Lovelace",
-    email: PRIMARY_USER_EMAIL,
-    password_hash: passwordHash,
-    github_username: "ada-l",
-    avatar_url: null,
-  });
-  store.addUser({
-    id: "usr_grace",
-    name: "Grace Hopper",
-    email: "grace@example.com",
-    password_hash: passwordHash,
-    github_username: "ghopper",
-    avatar_url: null,
-  });
-  const ada: Actor = { type: "user", name: "Ada Lovelace", id: "usr_ada" };
+  store.addUser({ id: "usr_ada", ...ADA, password_hash: passwordHash, avatar_url: null });
+  store.addUser({ id: "usr_grace", ...GRACE, password_hash: passwordHash, avatar_url: null });
+  const ada: Actor = { type: "user", name: ADA.name, id: "usr_ada" };
   const writer: Actor = { type: "agent", name: "Writer", id: "agt_writer" };
 
   // ---- Northwind Labs ----
   node(store, { id: "wld_northwind", name: "Northwind Labs", parent: null, icon: "building.2", tint: "f0a500", days: 40,
     description: "Product and growth for the Northwind app" }, ada);
-  member(store, "wld_northwind", { id: "mem_nw_ada", name: "Ada Lovelace", email: PRIMARY_USER_EMAIL, github_username: "ada-l", role: "owner", joined_days: 40 });
-  member(store, "wld_northwind", { id: "mem_nw_grace", name: "Grace Hopper", email: "grace@example.com", github_username: "ghopper", role: "member", joined_days: 31 });
+  member(store, "wld_northwind", { id: "mem_nw_ada", ...ADA, role: "owner", joined_days: 40 });
+  member(store, "wld_northwind", { id: "mem_nw_grace", ...GRACE, role: "member", joined_days: 31 });
   member(store, "wld_northwind", { id: "mem_nw_katherine", name: "Katherine Johnson", email: "katherine@example.com", role: "member", invited_days: 2 });
 
   node(store, { id: "scn_launch", name: "Spring launch", parent: "wld_northwind", icon: "megaphone", tint: "f97316", days: 21,
     description: "Everything for the 2.0 release on the 14th" }, ada);
-  member(store, "scn_launch", { id: "mem_launch_ada", name: "Ada Lovelace", email: PRIMARY_USER_EMAIL, github_username: "ada-l", role: "owner", joined_days: 21 });
-  member(store, "scn_launch", { id: "mem_launch_grace", name: "Grace Hopper", email: "grace@example.com", github_username: "ghopper", role: "member", joined_days: 20 });
+  member(store, "scn_launch", { id: "mem_launch_ada", ...ADA, role: "owner", joined_days: 21 });
+  member(store, "scn_launch", { id: "mem_launch_grace", ...GRACE, role: "member", joined_days: 20 });
   asset(store, "scn_launch", ada, 20, {
     id: "ast_launch_checklist", type: "quenro/note", name: "Launch checklist", icon: "list.bullet", color: "f0a500",
     view_config: { sort_order: 0, widget_size: 4, widget_rows: 2 },
@@ -90,13 +82,13 @@ export function seed(password: string): Store {
     },
   });
   job(store, "scn_launch", { id: "job_announce", title: "Draft the launch announcement", prompt: "Draft the blog post announcing 2.0, using the launch brief.",
-    status: "running", run_status: "running", origin: "human", agent: ["Writer", "pencil.tip.crop.circle", "f472b6"], user_name: "Ada Lovelace",
+    status: "running", run_status: "running", origin: "human", agent: WRITER, user_name: "Ada Lovelace",
     asset_ids: ["ast_launch_brief"], message_count: 7, hours: 1, last_message: "I've drafted the intro and the offline-sync section; working on pricing next." });
   job(store, "scn_launch", { id: "job_feedback", title: "Summarise beta feedback", prompt: "Summarise the last two weeks of beta feedback by theme.",
-    status: "completed", run_status: null, origin: "human", agent: ["Analyst", "chart.bar", "60a5fa"], user_name: "Grace Hopper",
+    status: "completed", run_status: null, origin: "human", agent: ANALYST, user_name: "Grace Hopper",
     asset_ids: ["ast_launch_checklist"], message_count: 12, hours: 30, last_message: "Three themes stand out: sync reliability, board sharing and iPad layout." });
   job(store, "scn_launch", { id: "job_budget", title: "Rebalance the channel budget", prompt: "Move unspent search budget to podcasts.",
-    status: "running", run_status: "awaiting_approval", origin: "human", agent: ["Analyst", "chart.bar", "60a5fa"], user_name: "Ada Lovelace",
+    status: "running", run_status: "awaiting_approval", origin: "human", agent: ANALYST, user_name: "Ada Lovelace",
     asset_ids: ["ast_launch_budget"], message_count: 4, hours: 3, last_message: "I'd like to update 2 cells in Channel budget. Approve?" });
   job(store, "scn_launch", { id: "job_digest", title: "Nightly signup digest", prompt: "Post yesterday's signups by channel.",
     status: "completed", run_status: null, origin: "schedule", agent: ["Reporter", "newspaper.fill", "facc15"], user_name: null,
@@ -107,7 +99,7 @@ export function seed(password: string): Store {
 
   node(store, { id: "scn_presskit", name: "Press kit", parent: "scn_launch", icon: "newspaper.fill", tint: "38bdf8", days: 14,
     description: "Assets and boilerplate for journalists" }, ada);
-  member(store, "scn_presskit", { id: "mem_press_ada", name: "Ada Lovelace", email: PRIMARY_USER_EMAIL, github_username: "ada-l", role: "owner", joined_days: 14 });
+  member(store, "scn_presskit", { id: "mem_press_ada", ...ADA, role: "owner", joined_days: 14 });
   asset(store, "scn_presskit", ada, 13, {
     id: "ast_press_boilerplate", type: "quenro/note", name: "Company boilerplate", icon: "doc.plaintext", color: "38bdf8",
     view_config: { sort_order: 0, widget_size: 4, widget_rows: 2 },
@@ -121,7 +113,7 @@ export function seed(password: string): Store {
 
   node(store, { id: "scn_research", name: "Customer research", parent: "wld_northwind", icon: "person.2.fill", tint: "a78bfa", days: 35,
     description: "Interviews and survey results" }, ada);
-  member(store, "scn_research", { id: "mem_research_ada", name: "Ada Lovelace", email: PRIMARY_USER_EMAIL, github_username: "ada-l", role: "owner", joined_days: 35 });
+  member(store, "scn_research", { id: "mem_research_ada", ...ADA, role: "owner", joined_days: 35 });
   asset(store, "scn_research", writer, 10, {
     id: "ast_research_synthesis", type: "notion/page", name: "Interview synthesis", icon: "doc.text.magnifyingglass", color: "e5e7eb",
     external_url: "https://www.notion.so/northwind/Interview-synthesis-8f2c",
@@ -135,18 +127,18 @@ export function seed(password: string): Store {
     widget_data: { type: "metric", value: 47, label: "from 318 responses" },
   });
   job(store, "scn_research", { id: "job_tagging", title: "Tag interview notes", prompt: "Tag each interview note with its main themes.",
-    status: "completed", run_status: null, origin: "human", agent: ["Analyst", "chart.bar", "60a5fa"], user_name: "Ada Lovelace",
+    status: "completed", run_status: null, origin: "human", agent: ANALYST, user_name: "Ada Lovelace",
     asset_ids: ["ast_research_synthesis"], message_count: 9, hours: 50, last_message: "Tagged 12 notes with 7 themes." });
 
   // ---- Harbor Studio ----
   node(store, { id: "wld_harbor", name: "Harbor Studio", parent: null, icon: "paintbrush.pointed", tint: "38bdf8", days: 60,
     description: "Ada's design studio" }, ada);
-  member(store, "wld_harbor", { id: "mem_hb_ada", name: "Ada Lovelace", email: PRIMARY_USER_EMAIL, github_username: "ada-l", role: "owner", joined_days: 60 });
+  member(store, "wld_harbor", { id: "mem_hb_ada", ...ADA, role: "owner", joined_days: 60 });
   member(store, "wld_harbor", { id: "mem_hb_margaret", name: "Margaret Hamilton", email: "margaret@example.com", github_username: "mhamilton", role: "member", joined_days: 44 });
 
   node(store, { id: "scn_brand", name: "Brand refresh", parent: "wld_harbor", icon: "sparkles", tint: "f472b6", days: 25,
     description: "New identity for the Tidewater client" }, ada);
-  member(store, "scn_brand", { id: "mem_brand_ada", name: "Ada Lovelace", email: PRIMARY_USER_EMAIL, github_username: "ada-l", role: "owner", joined_days: 25 });
+  member(store, "scn_brand", { id: "mem_brand_ada", ...ADA, role: "owner", joined_days: 25 });
   asset(store, "scn_brand", ada, 24, {
     id: "ast_brand_notes", type: "quenro/note", name: "Workshop notes", icon: "pencil.tip.crop.circle", color: "f472b6",
     view_config: { sort_order: 0, widget_size: 4, widget_rows: 2 },
@@ -160,7 +152,7 @@ export function seed(password: string): Store {
 
   node(store, { id: "scn_studio_ops", name: "Studio operations", parent: "wld_harbor", icon: "gearshape", tint: "94a3b8", days: 58,
     description: "Invoices, contracts and the rota" }, ada);
-  member(store, "scn_studio_ops", { id: "mem_ops_ada", name: "Ada Lovelace", email: PRIMARY_USER_EMAIL, github_username: "ada-l", role: "owner", joined_days: 58 });
+  member(store, "scn_studio_ops", { id: "mem_ops_ada", ...ADA, role: "owner", joined_days: 58 });
   asset(store, "scn_studio_ops", ada, 30, {
     id: "ast_ops_invoices", type: "quickbooks/invoices", name: "Open invoices", icon: "banknote", color: "22c55e",
     view_config: { sort_order: 0, widget_size: 4, widget_rows: 2 },
@@ -168,7 +160,7 @@ export function seed(password: string): Store {
       footer: [{ label: "Outstanding", value: "$9,650", emphasized: true }] },
   });
   job(store, "scn_studio_ops", { id: "job_chase", title: "Chase overdue invoices", prompt: "Draft polite reminders for invoices over 30 days.",
-    status: "cancelled", run_status: null, origin: "human", agent: ["Writer", "pencil.tip.crop.circle", "f472b6"], user_name: "Ada Lovelace",
+    status: "cancelled", run_status: null, origin: "human", agent: WRITER, user_name: "Ada Lovelace",
     asset_ids: ["ast_ops_invoices"], message_count: 1, hours: 70, last_message: null });
   seedWidgets(store, ada);
   seedJobs(store);

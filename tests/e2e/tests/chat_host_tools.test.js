@@ -7,59 +7,28 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { APP_INDEX, launchApp, waitForAppPage } from "../lib/harness.js";
+import { control, openChat, sendMessage, typeMessage } from "../lib/chat.js";
+import { launchApp, signInWindow } from "../lib/harness.js";
 import { waitUntil } from "../lib/processes.js";
-
-const SEED_PASSWORD = "difference-engine";
 
 describe("client tools in the chat panel", () => {
   let app;
   before(async () => {
     app = await launchApp({ service: true });
-    const login = await fetch(`${app.service.url}/auth/login`, {
-      method: "POST",
-      headers: { "content-type": "application/json" },
-      body: JSON.stringify({ email: "ada@example.com", password: SEED_PASSWORD }),
-    });
-    const { token } = await login.json();
-    await app.run(
-      `localStorage.setItem("quenro.server", arguments[0]); localStorage.setItem("quenro.token", arguments[1]);`,
-      app.service.url,
-      token,
-    );
+    await signInWindow(app);
   });
   after(async () => {
     await app?.close();
   });
 
-  async function control(method, route, body) {
-    const answer = await fetch(`${app.service.url}${route}`, {
-      method,
-      headers: body === undefined ? {} : { "content-type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    assert.equal(answer.status, 200, `${method} ${route}`);
-    return answer.json();
-  }
-
-  // A new chat in the panel, with the agent that will answer it.
+  // A new chat in the panel, with the agent that will answer it; answers a
+  // reader of the job the message starts at the service.
   async function startChat(calls, message) {
-    await control("POST", "/__test/chat/agent", { agent: "host-tools", params: { calls } });
-    await app.driver.get(`${APP_INDEX}?v2chat=scn_launch`);
-    await waitForAppPage(app.driver);
-    await app.driver.wait(async () => (await app.driver.findElements({ css: ".quenro-chat-input" })).length > 0, 15000, "no chat box");
-    // The chat asks this computer what it is once; its answer rides on the first request.
-    await waitUntil(() => app.run(`return localStorage.getItem("quenro.host.targetId") !== null`), 15000, "the host harness");
-    await app.run(
-      `const box = document.querySelector(".quenro-chat-input");
-       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(box, arguments[0]);
-       box.dispatchEvent(new Event("input", { bubbles: true }));`,
-      message,
-    );
-    await app.driver.wait(async () => app.run(`return !document.querySelector(".quenro-chat-send").disabled`), 5000, "Send stays off");
-    const { jobs } = await control("GET", "/__test/chat/jobs");
-    await app.run(`document.querySelector(".quenro-chat-send").click()`);
-    return () => control("GET", "/__test/chat/jobs").then((seen) => seen.jobs.find((job) => !jobs.some((old) => old.id === job.id)));
+    await openChat(app, calls);
+    await typeMessage(app, message);
+    const { jobs } = await control(app, "GET", "/__test/chat/jobs");
+    await sendMessage(app);
+    return () => control(app, "GET", "/__test/chat/jobs").then((seen) => seen.jobs.find((job) => !jobs.some((old) => old.id === job.id)));
   }
 
   const outputsOf = (job) => (job?.requests ?? []).filter((r) => r.kind === "output" && r.status === 200).map((r) => r.body.input[0]);

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import webdriver from "selenium-webdriver";
 
-import { launchApp, waitForAppPage } from "../lib/harness.js";
+import { launchApp, signInWindow, waitForAppPage } from "../lib/harness.js";
 import { waitUntil } from "../lib/processes.js";
 import { findVisible } from "../lib/ui.js";
 
@@ -15,13 +15,7 @@ describe("a scene in the window", () => {
   let app;
   before(async () => {
     app = await launchApp({ service: true });
-    const answer = await fetch(`${app.service.url}/auth/login`, {
-      method: "POST",
-      headers: { "content-type": "application/json" },
-      body: JSON.stringify({ email: "ada@example.com", password: "difference-engine" }),
-    });
-    const { token } = await answer.json();
-    await app.run(`localStorage.setItem("quenro.server", arguments[0]); localStorage.setItem("quenro.token", arguments[1]);`, app.service.url, token);
+    await signInWindow(app);
   });
   after(async () => {
     await app?.close();

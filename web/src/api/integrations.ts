@@ -1,24 +1,6 @@
 import { apiRequest } from "./request";
+import type { CreateDef } from "./integrationTypes";
 import { getServerUrl, getToken } from "./session";
-
-export interface FieldDef {
-  id: string;
-  label?: string;
-  description?: string;
-  required?: boolean;
-  defaultValue?: unknown;
-  visibleWhen?: { field: string; value: string };
-  type: { kind: string; [key: string]: unknown };
-}
-
-export interface CreateDef {
-  method?: string;
-  buttonLabel?: string;
-  buttonSubtitle?: string;
-  fields?: FieldDef[];
-  oauthProvider?: string;
-  service?: string;
-}
 
 export interface AssetTypeDef {
   id: string;

@@ -39,7 +39,10 @@ async function send<T>(url: string, method: string, options: ApiRequestOptions):
   }
   const response = await fetch(url, { ...rest, method, headers, body });
   if (!response.ok) throw new Error(await failureText(response));
-  return JSON.parse(await response.text()) as T;
+  // A write that has nothing to say (204, or an empty body) answers undefined.
+  if (response.status === 204) return undefined as T;
+  const text = await response.text();
+  return (text === "" ? undefined : JSON.parse(text)) as T;
 }
 
 async function failureText(response: Response): Promise<string> {

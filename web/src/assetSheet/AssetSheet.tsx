@@ -1,10 +1,11 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { viewConfigOf, type SceneAsset } from "../grid/asset";
 import { TileMenu } from "../grid/TileMenu";
 import { tileSize, type TileSizeName } from "../grid/tileSizes";
 import { GlyphChip } from "../grid/views/GlyphChip";
 import type { Anchor, AnchorToggle } from "../scene/anchors";
+import { useBodyClass, useSheetOpen } from "../sheets/useSheetOpen";
 import { ItemDetail } from "../widgets/ItemDetail";
 import type { ListItem } from "../widgets/listItem";
 import { isWebWidget } from "../widgets/webWidget";
@@ -103,31 +104,16 @@ export function AssetSheet({
     motion.moveFrom(before);
   }, [presentation, motion]);
 
-  const live = useRef({ detail, onClose });
-  live.current = { detail, onClose };
-  useEffect(() => {
-    if (!openId) return;
-    document.body.classList.add("sheet-open");
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Escape" || event.defaultPrevented) return;
-      // An open menu in the sheet takes this Escape for itself.
-      if (sheet.current?.querySelector(".tile-menu-pop")) return;
-      if (live.current.detail) setDetail(null);
-      else live.current.onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => {
-      document.body.classList.remove("sheet-open");
-      window.removeEventListener("keydown", onKey);
-    };
-  }, [openId]);
+  useSheetOpen((event) => {
+    if (event.defaultPrevented) return;
+    // An open menu in the sheet takes this Escape for itself.
+    if (sheet.current?.querySelector(".tile-menu-pop")) return;
+    if (detail) setDetail(null);
+    else onClose();
+  }, Boolean(openId));
 
   const docked = presentation === "docked";
-  useEffect(() => {
-    if (!docked || !drawn) return;
-    document.body.classList.add(DOCKED_BODY_CLASS);
-    return () => document.body.classList.remove(DOCKED_BODY_CLASS);
-  }, [docked, drawn]);
+  useBodyClass(DOCKED_BODY_CLASS, docked && Boolean(drawn));
 
   const openItem = useCallback(
     (item: ListItem) => {

@@ -7,8 +7,9 @@ import { gridOrder, keepOrder, partitionIcons, sameIds } from "./gridOrder";
 import { cellWidth, columnsFor, GAP, gridHeight, layoutTiles, ROW_HEIGHT, type Placement } from "./layoutTiles";
 import type { TileActions } from "./TileMenu";
 import { storedSize, TILE_SIZES, type TileSizeName } from "./tileSizes";
-import { useGridDrag, type LiveDrag } from "./useGridDrag";
+import { useGridDrag } from "./useGridDrag";
 import { useGridWidth } from "./useGridWidth";
+import { moveShows, visibleBand, type Band } from "./visibleBand";
 import { useTileResize } from "./useTileResize";
 
 export interface AssetGridProps extends TileActions {
@@ -69,16 +70,29 @@ export function AssetGrid(props: AssetGridProps) {
     [partitioned, sizeOf, columns],
   );
   // A tile that did not move keeps its placement object, so only the tiles
-  // that moved draw again when the order changes under a drag.
+  // that moved draw again when the order changes under a drag. Of those,
+  // only the ones the user can see glide into place: the packing may shift
+  // hundreds of tiles at once, and each gliding tile costs the compositor a
+  // layer of its own and a repaint, on screen or not.
   const lastPlacements = useRef(new Map<string, Placement>());
+  const jumping = useRef(new Set<string>());
   const placementById = useMemo(() => {
     const next = new Map<string, Placement>();
+    const nextJumping = new Set<string>();
+    let band: Band | null = null;
     for (const p of placements) {
       const old = lastPlacements.current.get(p.id);
       const same = old && old.col === p.col && old.row === p.row && old.cols === p.cols && old.rows === p.rows;
       next.set(p.id, same ? old : p);
+      if (same) {
+        if (jumping.current.has(p.id)) nextJumping.add(p.id);
+      } else if (old && gridRef.current) {
+        band ??= visibleBand(gridRef.current);
+        if (!moveShows(slotSpan(old), slotSpan(p), band)) nextJumping.add(p.id);
+      }
     }
     lastPlacements.current = next;
+    jumping.current = nextJumping;
     return next;
   }, [placements]);
 
@@ -111,6 +125,13 @@ export function AssetGrid(props: AssetGridProps) {
       }
     },
   });
+
+  // While a tile is dragged the slots keep the document order they had at the
+  // lift: positions come from transforms, and moving elements in the document
+  // would restyle, lay out and paint every tile the drop order passes.
+  const liftedOrder = useRef<string[] | null>(null);
+  liftedOrder.current = drag.draggedId ? keepOrder(liftedOrder.current ?? partitioned, partitioned) : null;
+  const slotOrder = liftedOrder.current ?? partitioned;
 
   const anchorsByAsset = useMemo(() => {
     const map = new Map<string, Anchor[]>();
@@ -147,14 +168,15 @@ export function AssetGrid(props: AssetGridProps) {
         {...drag.gridHandlers}
       >
         {cell > 0 &&
-          partitioned.map((id) => (
+          slotOrder.map((id) => (
             <GridSlot
               key={id}
               asset={byId.get(id)!}
               placement={placementById.get(id)!}
               size={sizeOf(id)!}
               cell={cell}
-              live={drag.live?.id === id ? drag.live : null}
+              dragged={drag.draggedId === id}
+              glides={!jumping.current.has(id) || drag.draggedId === id}
               resizing={resize.live?.id === id}
               readOnly={readOnly}
               selectMode={selectMode}
@@ -176,7 +198,9 @@ interface GridSlotProps {
   placement: Placement;
   size: TileSizeName;
   cell: number;
-  live: LiveDrag | null;
+  dragged: boolean;
+  // Whether a change of place is animated.
+  glides: boolean;
   resizing: boolean;
   readOnly: boolean;
   selectMode: boolean;
@@ -186,6 +210,11 @@ interface GridSlotProps {
   onPressTile: ReturnType<typeof useGridDrag>["press"];
   onPressGrip: ReturnType<typeof useTileResize>["press"];
   onToggleAnchor?: (entry: AnchorToggle) => void;
+}
+
+function slotSpan(placement: Placement): Band {
+  const { top, height } = slotBox(placement, 0);
+  return { top, bottom: top + height };
 }
 
 export function slotBox(placement: Placement, cell: number): { left: number; top: number; width: number; height: number } {
@@ -202,7 +231,8 @@ const GridSlot = memo(function GridSlot({
   placement,
   size,
   cell,
-  live,
+  dragged,
+  glides,
   resizing,
   readOnly,
   selectMode,
@@ -214,16 +244,16 @@ const GridSlot = memo(function GridSlot({
   onToggleAnchor,
 }: GridSlotProps) {
   const box = slotBox(placement, cell);
-  const x = live ? live.x : box.left;
-  const y = live ? live.y : box.top;
   const style: CSSProperties = {
     width: box.width,
     height: box.height,
-    transform: `translate(${x}px, ${y}px)`,
+    // The dragged tile's position belongs to the drag, which follows the
+    // pointer without a render; on release it takes its place again.
+    transform: dragged ? undefined : `translate(${box.left}px, ${box.top}px)`,
     ["--cols" as string]: placement.cols,
     ["--rows" as string]: placement.rows,
   };
-  const className = "widget-slot" + (live ? " dragging" : "") + (resizing ? " resizing" : "");
+  const className = "widget-slot" + (dragged ? " dragging" : "") + (glides ? "" : " jumps") + (resizing ? " resizing" : "");
   return (
     <div className={className} style={style} onPointerDown={(e) => onPressTile(e, asset.id, box)}>
       <AssetTile

@@ -7,13 +7,6 @@ export const TOUCH_ARM_MS = 350;
 export const TOUCH_SCROLL_PX = 8;
 export const MOVE_STEP_PX = 6;
 
-// Where the dragged tile is drawn, relative to the grid.
-export interface LiveDrag {
-  id: string;
-  x: number;
-  y: number;
-}
-
 interface DragState {
   id: string;
   pointerId: number;
@@ -28,6 +21,11 @@ interface DragState {
   pressX: number;
   pressY: number;
   cell: number;
+  // The cell the order was last decided for: the order changes only when
+  // the pointer enters another cell, never again while it rests in one.
+  hoveredKey: string;
+  // Whether the grid draws this tile as the dragged one yet.
+  lifted: boolean;
   moved: boolean;
   armed: boolean;
   timer?: ReturnType<typeof setTimeout>;
@@ -63,14 +61,17 @@ function insideLink(target: EventTarget | null): boolean {
 
 // Pointer drag to reorder: a mouse or pen drags at once, a touch after a
 // still press. The position follows every event; the grid redraws at most
-// once per frame.
+// once per frame. The dragged tile follows the pointer through its own
+// transform, written in the frame callback, so a move costs no render and no
+// layout; React draws again only when the order changes.
 export function useGridDrag(options: Options) {
   const opts = useRef(options);
   opts.current = options;
   const drag = useRef<DragState | null>(null);
   const frame = useRef(0);
   const movedRef = useRef(false);
-  const [live, setLive] = useState<LiveDrag | null>(null);
+  // The dragged tile: the grid leaves its position to the frames.
+  const [draggedId, setDraggedId] = useState<string | null>(null);
 
   const finish = useCallback(() => {
     const state = drag.current;
@@ -80,11 +81,27 @@ export function useGridDrag(options: Options) {
     drag.current = null;
     cancelAnimationFrame(frame.current);
     frame.current = 0;
-    setLive(null);
+    setDraggedId(null);
     opts.current.onActiveChange(false);
   }, []);
 
   useEffect(() => finish, [finish]);
+
+  const follow = (state: DragState) => {
+    state.element.style.transform = `translate(${state.x - state.offsetX}px, ${state.y - state.offsetY}px)`;
+  };
+
+  const reorder = (state: DragState) => {
+    const { placements, order, columns, setOrder } = opts.current;
+    const { col, row } = hoveredCell(state.x, state.y, state.cell, columns);
+    const key = `${col},${row}`;
+    if (key === state.hoveredKey) return;
+    state.hoveredKey = key;
+    const hovered = coveringTile(placements, col, row);
+    if (!hovered || hovered.id === state.id) return;
+    const target = order.indexOf(hovered.id);
+    if (target >= 0 && target !== order.indexOf(state.id)) flushSync(() => setOrder(moveTo(order, state.id, target)));
+  };
 
   // Drawn inside the frame callback, so the tile is where the pointer is in
   // the very frame that follows the move.
@@ -92,16 +109,10 @@ export function useGridDrag(options: Options) {
     frame.current = 0;
     const state = drag.current;
     if (!state) return;
-    flushSync(() => {
-      setLive({ id: state.id, x: state.x - state.offsetX, y: state.y - state.offsetY });
-      if (!state.moved) return;
-      const { placements, order, columns, setOrder } = opts.current;
-      const { col, row } = hoveredCell(state.x, state.y, state.cell, columns);
-      const hovered = coveringTile(placements, col, row);
-      if (!hovered || hovered.id === state.id) return;
-      const target = order.indexOf(hovered.id);
-      if (target >= 0 && target !== order.indexOf(state.id)) setOrder(moveTo(order, state.id, target));
-    });
+    // The new order first: laying it out reads the page, and nothing has
+    // been written yet in this frame.
+    if (state.moved) reorder(state);
+    follow(state);
   }, []);
 
   const arm = (state: DragState) => {
@@ -131,6 +142,8 @@ export function useGridDrag(options: Options) {
         pressX: event.clientX,
         pressY: event.clientY,
         cell,
+        hoveredKey: "",
+        lifted: false,
         moved: false,
         armed: false,
       };
@@ -162,6 +175,13 @@ export function useGridDrag(options: Options) {
       state.lastClientY = event.clientY;
       state.x = event.clientX - grid.left;
       state.y = event.clientY - grid.top;
+      if (!state.lifted) {
+        // The grid stops placing the tile in this very task, so no frame
+        // shows it anywhere but under the pointer.
+        state.lifted = true;
+        flushSync(() => setDraggedId(state.id));
+        follow(state);
+      }
       if (!frame.current) frame.current = requestAnimationFrame(draw);
     },
     [draw, finish],
@@ -196,7 +216,7 @@ export function useGridDrag(options: Options) {
 
   return {
     press,
-    live,
+    draggedId,
     movedRef,
     gridHandlers: { onPointerMove, onPointerUp: onPointerEnd, onPointerCancel: onPointerEnd },
   };

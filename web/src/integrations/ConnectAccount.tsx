@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import { signInAddress, type CreateDef, type Integration } from "../api/integrations";
+import { signInAddress, type Integration } from "../api/integrations";
+import type { CreateDef } from "../api/integrationTypes";
 import { signInProvider } from "./createFlow";
 import { ProviderGlyph } from "./ProviderGlyph";
 

@@ -1,4 +1,5 @@
-import type { AssetTypeDef, CreateDef, Integration } from "../api/integrations";
+import type { AssetTypeDef, Integration } from "../api/integrations";
+import type { CreateDef } from "../api/integrationTypes";
 import { UNSUPPORTED_FLOW_PAGE } from "../config";
 import { ConnectAccount } from "./ConnectAccount";
 import { CreateForm } from "./CreateForm";

@@ -1,5 +1,6 @@
 import { useState } from "react";
-import { providerAction, type AssetTypeDef, type CreateDef, type Integration } from "../api/integrations";
+import { providerAction, type AssetTypeDef, type Integration } from "../api/integrations";
+import type { CreateDef } from "../api/integrationTypes";
 import { createAsset } from "../api/resources";
 import { ErrorLine } from "../sheets/ErrorLine";
 import { assetFromItem, initialValues, isVisible, type FormValues } from "./createFlow";

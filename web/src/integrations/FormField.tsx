@@ -1,5 +1,6 @@
 import { useId } from "react";
-import { signInAddress, type FieldDef, type Integration } from "../api/integrations";
+import { signInAddress, type Integration } from "../api/integrations";
+import type { FieldDef } from "../api/integrationTypes";
 import { tintColor } from "../shell/WorldBadge";
 import { Switch } from "../sheets/Switch";
 import { Glyph } from "../ui/glyphs/glyphs";

@@ -1,4 +1,5 @@
-import type { AssetTypeDef, BrowseItem, CreateDef, FieldDef, Integration } from "../api/integrations";
+import type { AssetTypeDef, BrowseItem, Integration } from "../api/integrations";
+import type { CreateDef, FieldDef } from "../api/integrationTypes";
 import type { NewAsset } from "../api/resources";
 
 // Pure pieces of the create flow: which screen a create opens, where an

@@ -1,5 +1,6 @@
 import "./jobs.css";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useRef, useState } from "react";
+import { useBodyClass, useSheetOpen } from "../sheets/useSheetOpen";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { useBottomSheet } from "../ui/useBottomSheet";
 import { draftScopeOf } from "./jobSheetState";
@@ -39,31 +40,16 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, worldId, title, onClose, onN
   const { height, transition, gripProps } = useBottomSheet({ ...JOB_SHEET_DETENTS, onClose });
   const { frame, loaded, iframeRef, onLoad, deliver } = job;
 
-  const live = useRef({ popped, onClose });
-  live.current = { popped, onClose };
-  useEffect(() => {
-    document.body.classList.add("sheet-open");
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== "Escape") return;
-      // An asset sheet above this one takes its own Escape.
-      if (document.querySelector(".asset-sheet")) return;
-      if (live.current.popped) setPopped(false);
-      else live.current.onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => {
-      document.body.classList.remove("sheet-open");
-      window.removeEventListener("keydown", onKey);
-    };
-  }, []);
+  useSheetOpen(() => {
+    // An asset sheet above this one takes its own Escape.
+    if (document.querySelector(".asset-sheet")) return;
+    if (popped) setPopped(false);
+    else onClose();
+  });
 
   // The app shell leaves room for the docked panel while it shows.
   const docked = wide && !popped;
-  useEffect(() => {
-    if (!docked) return;
-    document.body.classList.add("job-sheet-docked");
-    return () => document.body.classList.remove("job-sheet-docked");
-  }, [docked]);
+  useBodyClass("job-sheet-docked", docked);
 
   // The composer keeps the text and files of a send that failed; the line
   // above it says why.

@@ -1,10 +1,9 @@
 import "./program.css";
 import { useState } from "react";
 import { describeError } from "../chat/parts/describeError";
-import { callDuration, formatDuration } from "../chat/parts/durations";
 import { ellipsize, summarizeOutput } from "../chat/parts/summaries";
 import { errorTextOf } from "../chat/parts/ToolDetail";
-import { statusLabel } from "../chat/parts/toolLook";
+import { callMeta, OpLine, ReviewButtons } from "../chat/parts/ToolRow";
 import { distinctTitle, toolDisplayName } from "../chat/parts/toolNames";
 import type { ToolCall } from "../chat/types";
 import type { RowCallbacks } from "../chat/surface/callbacks";
@@ -22,28 +21,6 @@ interface Props extends RowCallbacks {
 
 const DONE = new Set(["completed", "failed", "rejected"]);
 
-function metaOf(call: ToolCall): string {
-  if (call.status === "completed") {
-    const duration = callDuration(call);
-    return duration === undefined ? "" : formatDuration(duration);
-  }
-  if (call.status === "running") callDuration(call);
-  return call.status === "running" ? "" : statusLabel(call.status);
-}
-
-function ReviewButtons({ call, approve, reject }: Pick<Props, "call" | "approve" | "reject">) {
-  return (
-    <div className="quenro-chat-op-actions">
-      <button type="button" className="quenro-chat-op-approve" onClick={() => approve(call.id)}>
-        {call.target === "client" ? "Run" : "Approve"}
-      </button>
-      <button type="button" className="quenro-chat-op-reject" onClick={() => reject(call.id)}>
-        Reject
-      </button>
-    </div>
-  );
-}
-
 // A program the service had not yet broken into steps: one row that opens
 // onto the program as written.
 function PlainProgramRow({ call, count, approve, reject }: Props) {
@@ -58,34 +35,23 @@ function PlainProgramRow({ call, count, approve, reject }: Props) {
       distinctTitle(call) ||
       (typeof program === "string" ? program : `${steps} step${steps === 1 ? "" : "s"}`);
   const openable = steps > 0;
-  const meta = metaOf(call);
-  const line = (
-    <>
-      <span className="quenro-chat-op-glyph" aria-hidden="true">
-        ↻
-      </span>
-      <span className="quenro-chat-op-name">{toolDisplayName(call.name)}</span>
-      <span className="quenro-chat-op-summary">{summary}</span>
-      {count > 1 && <span className="quenro-chat-op-count">×{count}</span>}
-      {meta !== "" && <span className="quenro-chat-op-meta">{meta}</span>}
-      {openable && (
-        <span className="quenro-chat-op-chevron" aria-hidden="true">
-          {open ? "▾" : "▸"}
-        </span>
-      )}
-    </>
-  );
   return (
     <div className={`quenro-chat-op quenro-chat-op-${call.status}${openable ? " quenro-chat-op-expandable" : ""}`} data-tool={call.name} data-effect="program">
-      {openable ? (
-        <button type="button" className="quenro-chat-op-row" style={{ color: "#00ddff" }} aria-expanded={open} onClick={() => setOpen(!open)}>
-          {line}
-        </button>
-      ) : (
-        <div className="quenro-chat-op-row" style={{ color: "#00ddff" }}>
-          {line}
-        </div>
-      )}
+      <OpLine
+        lead={
+          <span className="quenro-chat-op-glyph" aria-hidden="true">
+            ↻
+          </span>
+        }
+        name={toolDisplayName(call.name)}
+        summary={summary}
+        count={count}
+        meta={callMeta(call)}
+        openable={openable}
+        open={open}
+        onToggle={() => setOpen(!open)}
+        color="#00ddff"
+      />
       {call.status === "suspended" && <ReviewButtons call={call} approve={approve} reject={reject} />}
       {open && <ProgramTree nodes={nodes} />}
     </div>
@@ -134,18 +100,18 @@ export function ProgramRow(props: Props) {
       </div>
     );
   }
-  const meta = call.status === "completed" ? metaOf(call) : statusLabel(call.status);
   return (
     <div className={`quenro-chat-program quenro-chat-op-${call.status}${open ? " quenro-chat-op-open" : ""}`} data-tool={call.name} data-effect="program">
-      <button type="button" className="quenro-chat-op-row quenro-chat-program-row" aria-expanded={open} onClick={() => setOpen(!open)}>
-        <FoldIcons steps={steps} live={live} max={title !== "" || result !== "" ? 3 : 6} />
-        {!open && title !== "" && <span className="quenro-chat-op-name">{title}</span>}
-        <span className="quenro-chat-op-summary">{result || fallback}</span>
-        {meta !== "" && <span className="quenro-chat-op-meta">{meta}</span>}
-        <span className="quenro-chat-op-chevron" aria-hidden="true">
-          {open ? "▾" : "▸"}
-        </span>
-      </button>
+      <OpLine
+        className="quenro-chat-program-row"
+        lead={<FoldIcons steps={steps} live={live} max={title !== "" || result !== "" ? 3 : 6} />}
+        name={!open && title !== "" ? title : undefined}
+        summary={result || fallback}
+        meta={callMeta(call)}
+        openable
+        open={open}
+        onToggle={() => setOpen(!open)}
+      />
       {open && (
         <>
           {title !== "" && <div className="quenro-chat-op-fold-title">{title}</div>}

@@ -3,6 +3,7 @@ import { AssetPreview } from "../chat/parts/AssetPreview";
 import { CallGlyph } from "../chat/parts/CallGlyph";
 import { previewOf } from "../chat/parts/preview";
 import { ToolDetail } from "../chat/parts/ToolDetail";
+import { OpLine } from "../chat/parts/ToolRow";
 import { toolDisplayName } from "../chat/parts/toolNames";
 import type { ToolCall } from "../chat/types";
 import type { RowCallbacks } from "../chat/surface/callbacks";
@@ -28,7 +29,7 @@ export function StepRow({ step, calls, status, color, meta, approve, render }: P
   const hasInput = first !== undefined && typeof first.input === "object" && first.input !== null && Object.keys(first.input).length > 0;
   const openable = first !== undefined && (hasInput || first.output !== undefined || first.error !== undefined || preview !== null);
   const glyphCall: ToolCall = { id: step.key, name: step.name, input: {}, status, ...(step.icon ? { icon: step.icon } : {}) };
-  const line = (
+  const lead = (
     <>
       {step.marker && (
         <span className="quenro-chat-step-mark" aria-hidden="true">
@@ -36,17 +37,8 @@ export function StepRow({ step, calls, status, color, meta, approve, render }: P
         </span>
       )}
       <CallGlyph call={glyphCall} />
-      <span className="quenro-chat-op-name">{toolDisplayName(step.name, step.title)}</span>
-      <span className="quenro-chat-op-summary">{step.summary}</span>
-      {meta !== "" && <span className="quenro-chat-op-meta">{meta}</span>}
-      {openable && (
-        <span className="quenro-chat-op-chevron" aria-hidden="true">
-          {open ? "▾" : "▸"}
-        </span>
-      )}
     </>
   );
-  const style = color ? { color } : undefined;
   return (
     <div
       className={`quenro-chat-op quenro-chat-step quenro-chat-op-${status}${openable ? " quenro-chat-op-expandable" : ""}${open ? " quenro-chat-op-open" : ""}`}
@@ -55,15 +47,16 @@ export function StepRow({ step, calls, status, color, meta, approve, render }: P
       // A step still to come is drawn faded on purpose, as inactive.
       aria-disabled={status === "pending" ? true : undefined}
     >
-      {openable ? (
-        <button type="button" className="quenro-chat-op-row" style={style} aria-expanded={open} onClick={() => setOpen(!open)}>
-          {line}
-        </button>
-      ) : (
-        <div className="quenro-chat-op-row" style={style}>
-          {line}
-        </div>
-      )}
+      <OpLine
+        lead={lead}
+        name={toolDisplayName(step.name, step.title)}
+        summary={step.summary}
+        meta={meta}
+        openable={openable}
+        open={open}
+        onToggle={() => setOpen(!open)}
+        color={color}
+      />
       {open && first && (preview && render ? <AssetPreview preview={preview} call={first} render={render} nested /> : <ToolDetail call={first} />)}
     </div>
   );

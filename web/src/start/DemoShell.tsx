@@ -2,7 +2,7 @@ import { useMemo, useState } from "react";
 import { ContextMenuProvider } from "../ui/contextMenu";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { WorldBadge } from "../shell/WorldBadge";
-import { SHEET_DETENTS, Sheet } from "../shell/PlaceholderSheet";
+import { SHEET_DETENTS, Sheet } from "../sheets/Sheet";
 import { closeSearch, useSearchShortcut } from "../shell/useSearchShortcut";
 import { useQueryParam } from "../view/viewState";
 import { ScenePane } from "../scene/ScenePane";

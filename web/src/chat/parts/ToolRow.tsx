@@ -1,5 +1,5 @@
 import "./chatParts.css";
-import { memo, useState, type CSSProperties } from "react";
+import { memo, useState, type CSSProperties, type ReactNode } from "react";
 import type { ToolCall } from "../types";
 import { AssetPreview, type AssetRenderer } from "./AssetPreview";
 import { CallGlyph } from "./CallGlyph";
@@ -24,7 +24,9 @@ function summaryOf(call: ToolCall): string {
   return (call.status === "completed" ? summarizeOutput(call.output) : "") || distinctTitle(call) || summarizeInput(call.input);
 }
 
-function metaOf(call: ToolCall): string {
+// What a row shows at its right end: how long a finished call took, nothing
+// while it runs, else the word for its state.
+export function callMeta(call: ToolCall): string {
   if (call.status === "completed") {
     const duration = callDuration(call);
     return duration === undefined ? "" : formatDuration(duration);
@@ -34,6 +36,60 @@ function metaOf(call: ToolCall): string {
     return "";
   }
   return statusLabel(call.status);
+}
+
+interface OpLineProps {
+  lead: ReactNode;
+  name?: ReactNode;
+  summary: ReactNode;
+  count?: number;
+  meta: string;
+  openable: boolean;
+  open: boolean;
+  onToggle: () => void;
+  color?: string;
+  className?: string;
+}
+
+// The one line every call row draws: a button that opens the row when there
+// is more to show, else plain text.
+export function OpLine({ lead, name, summary, count = 1, meta, openable, open, onToggle, color, className }: OpLineProps) {
+  const classes = className ? `quenro-chat-op-row ${className}` : "quenro-chat-op-row";
+  const style = color ? ({ color } as CSSProperties) : undefined;
+  const line = (
+    <>
+      {lead}
+      {name !== undefined && <span className="quenro-chat-op-name">{name}</span>}
+      <span className="quenro-chat-op-summary">{summary}</span>
+      {count > 1 && <span className="quenro-chat-op-count">×{count}</span>}
+      {meta !== "" && <span className="quenro-chat-op-meta">{meta}</span>}
+    </>
+  );
+  return openable ? (
+    <button type="button" className={classes} style={style} aria-expanded={open} onClick={onToggle}>
+      {line}
+      <span className="quenro-chat-op-chevron" aria-hidden="true">
+        {open ? "▾" : "▸"}
+      </span>
+    </button>
+  ) : (
+    <div className={classes} style={style}>
+      {line}
+    </div>
+  );
+}
+
+export function ReviewButtons({ call, approve, reject }: Pick<Props, "call" | "approve" | "reject">) {
+  return (
+    <div className="quenro-chat-op-actions">
+      <button type="button" className="quenro-chat-op-approve" onClick={() => approve(call.id)}>
+        {call.target === "client" ? "Run" : "Approve"}
+      </button>
+      <button type="button" className="quenro-chat-op-reject" onClick={() => reject(call.id)}>
+        Reject
+      </button>
+    </div>
+  );
 }
 
 // One agent tool call as a single line that opens onto what it was given and
@@ -47,47 +103,25 @@ export const ToolRow = memo(function ToolRow({ call, count = 1, approve, reject,
   const classes = ["quenro-chat-op", `quenro-chat-op-${call.status}`];
   if (expandable) classes.push("quenro-chat-op-expandable");
   if (open) classes.push("quenro-chat-op-open");
-  const meta = metaOf(call);
-  const line = (
-    <>
-      <CallGlyph call={call} />
-      <span className="quenro-chat-op-name">{displayName(call.name)}</span>
-      <span className="quenro-chat-op-summary">{summaryOf(call)}</span>
-      {count > 1 && <span className="quenro-chat-op-count">×{count}</span>}
-      {meta !== "" && <span className="quenro-chat-op-meta">{meta}</span>}
-      {expandable && (
-        <span className="quenro-chat-op-chevron" aria-hidden="true">
-          {open ? "▾" : "▸"}
-        </span>
-      )}
-    </>
-  );
   return (
     <div className={classes.join(" ")} data-tool={call.name} data-effect={call.effect ?? "unknown"}>
-      {expandable ? (
-        <button type="button" className="quenro-chat-op-row" style={color ? ({ color } as CSSProperties) : undefined} aria-expanded={open} onClick={() => setOpen(!open)}>
-          {line}
-        </button>
-      ) : (
-        <div className="quenro-chat-op-row" style={color ? { color } : undefined}>
-          {line}
-        </div>
-      )}
+      <OpLine
+        lead={<CallGlyph call={call} />}
+        name={displayName(call.name)}
+        summary={summaryOf(call)}
+        count={count}
+        meta={callMeta(call)}
+        openable={expandable}
+        open={open}
+        onToggle={() => setOpen(!open)}
+        color={color}
+      />
       {call.deliveryError !== undefined && (
         <div className="quenro-chat-op-delivery" role="alert">
           Could not send the answer: {call.deliveryError}
         </div>
       )}
-      {call.status === "suspended" && (
-        <div className="quenro-chat-op-actions">
-          <button type="button" className="quenro-chat-op-approve" onClick={() => approve(call.id)}>
-            {call.target === "client" ? "Run" : "Approve"}
-          </button>
-          <button type="button" className="quenro-chat-op-reject" onClick={() => reject(call.id)}>
-            Reject
-          </button>
-        </div>
-      )}
+      {call.status === "suspended" && <ReviewButtons call={call} approve={approve} reject={reject} />}
       {open && (preview && render ? <AssetPreview preview={preview} call={call} render={render} /> : <ToolDetail call={call} />)}
     </div>
   );

@@ -167,6 +167,11 @@ const moonStars = moon + p("M17 3v4M15 5h4");
 const chartCircle = c(12, 12, 9) + p("M7 15l3-3 2 2 5-5");
 const sparkleMag = magnifier + p("M10.5 7c.3 2 .8 3 3 3.5-2.2.5-2.7 1.5-3 3.5-.3-2-.8-3-3-3.5 2.2-.5 2.7-1.5 3-3.5z");
 const shippingFilled = shippingbox;
+const playCircle = c(12, 12, 9) + p("M10 8.5l5 3.5-5 3.5z");
+const textBubble = bubble + p("M8 9h8M8 12.5h5");
+const clockCycle = cycle + p("M12 9v3l2 1.2");
+const rectStack = r(3, 9, 18, 12) + p("M5 6h14M7 3h10");
+const circleGrid = c(7, 7, 3) + c(17, 7, 3) + c(7, 17, 3) + c(17, 17, 3);
 
 export const DRAWINGS = {
   chevronDown, codeBrackets, terminal, serverRack, docText: docBody + p("M9 12h6M9 15h6M9 18h4"), doc: docBody,
@@ -183,7 +188,8 @@ export const DRAWINGS = {
   arrowsSquare, message, laptop, paintbrush, antenna, phoneBubble, calendar, mic, snowflake, barDoc, cubeTransparent,
   playRect, crossCase, listRect, printer, cloud, gpu, pencilCircle, richText, phoneWave, phoneConnection, bellBadge,
   xyLine, barsAscending, drive, triangleRight, bookClosed, shield, waveform, waveCircle, tray2, tray, cylinderSplit,
-  viewfinder, artframe, ladybug, windowOnRect, ant, mapPin, shippingFilled,
+  viewfinder, artframe, ladybug, windowOnRect, ant, mapPin, shippingFilled, playCircle, textBubble, clockCycle,
+  rectStack, circleGrid,
 };
 
 export type DrawingName = keyof typeof DRAWINGS;

@@ -46,6 +46,7 @@ const NAMES: Record<string, DrawingName> = {
   "bubble.left.fill": "bubble",
   "bubble.left.and.bubble.right": "bubbles2",
   message: "message",
+  "text.bubble": "textBubble",
   number: "hashNumber",
   phone: "phone",
   "phone.fill": "phone",
@@ -183,6 +184,7 @@ const NAMES: Record<string, DrawingName> = {
   "arrow.up.circle.fill": "arrowUpCircle",
   "arrow.left.arrow.right.square": "arrowsSquare",
   "clock.arrow.circlepath": "clockHistory",
+  "clock.arrow.2.circlepath": "clockCycle",
   gearshape: "gear",
   "gearshape.fill": "gear",
   "gearshape.2": "gears2",
@@ -191,6 +193,7 @@ const NAMES: Record<string, DrawingName> = {
   rays: "rays",
   function: "fn",
   "play.fill": "play",
+  "play.circle": "playCircle",
   "arrowtriangle.right.fill": "triangleRight",
   network: "network",
   "app.connected.to.app.below.fill": "appsLinked",
@@ -211,6 +214,8 @@ const NAMES: Record<string, DrawingName> = {
   "externaldrive.fill": "drive",
   waveform: "waveform",
   "waveform.circle.fill": "waveCircle",
+  "rectangle.stack": "rectStack",
+  "circle.grid.2x2": "circleGrid",
 };
 
 export const GLYPH_MARKUP: ReadonlyMap<string, string> = new Map(
