@@ -1,10 +1,10 @@
 import "./jobs.css";
-import { memo, useCallback, useRef, useState } from "react";
+import { memo } from "react";
 import { Glyph } from "../ui/glyphs/glyphs";
+import { usePopMenu } from "../ui/usePopMenu";
 import { formatCountdown } from "./ages";
 import { scheduleView, type ScheduleAssetLike } from "./scheduleAsset";
 import { useCountdownClock } from "./useCountdownClock";
-import { useOutsidePress } from "./useOutsidePress";
 
 type ScheduleAction<A> = (asset: A) => void;
 
@@ -22,13 +22,10 @@ function ScheduleTileView<A extends ScheduleAssetLike>({ asset, pulsing, onEdit,
   const view = scheduleView(asset);
   const counting = view.active && view.nextRunAt !== null;
   const now = useCountdownClock(view.nextRunAt, counting);
-  const [menuOpen, setMenuOpen] = useState(false);
-  const menuRef = useRef<HTMLDivElement>(null);
-  const closeMenu = useCallback(() => setMenuOpen(false), []);
-  useOutsidePress(menuRef, menuOpen, closeMenu);
+  const menu = usePopMenu();
 
   const choose = (action: ScheduleAction<A>) => () => {
-    setMenuOpen(false);
+    menu.close();
     action(asset);
   };
 
@@ -79,18 +76,11 @@ function ScheduleTileView<A extends ScheduleAssetLike>({ asset, pulsing, onEdit,
           )}
         </span>
       </button>
-      <div className="schedule-tile-menu-host" ref={menuRef}>
-        <button
-          type="button"
-          className="schedule-tile-menu-button"
-          aria-label="Schedule actions"
-          aria-haspopup="menu"
-          aria-expanded={menuOpen}
-          onClick={() => setMenuOpen((o) => !o)}
-        >
+      <div className="schedule-tile-menu-host" ref={menu.host}>
+        <button type="button" className="schedule-tile-menu-button" aria-label="Schedule actions" {...menu.triggerProps}>
           ⋯
         </button>
-        {menuOpen && (
+        {menu.open && (
           <div className="schedule-tile-menu" role="menu">
             <button type="button" role="menuitem" onClick={choose(onViewRuns)}>
               View Runs
