@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "shell/gtk/app_scheme.hpp"
-#include "shell/gtk/command_bridge.hpp"
+#include "shell/gtk/page_command_interface.hpp"
 #include "shell/gtk/main_thread.hpp"
 
 namespace quenro::shell::gtk {
@@ -59,7 +59,7 @@ public:
         : context_(context),
           app_(std::make_shared<const AppHandle>(context)),
           window_config_(std::move(window)),
-          bridge_(app_, std::move(plugins), std::move(handler), window_config_.label),
+          commands_(app_, std::move(plugins), std::move(handler), window_config_.label),
           setup_(std::move(setup)),
           automation_(automation) {}
 
@@ -98,7 +98,7 @@ private:
         g_signal_connect(window_, "destroy", G_CALLBACK(on_destroyed), this);
 
         WebKitUserContentManager* content = webkit_user_content_manager_new();
-        bridge_.install(content);
+        commands_.install(content);
         WebKitNetworkSession* session = automation_
                                             ? webkit_web_context_get_network_session_for_automation(web_context_)
                                             : webkit_network_session_get_default();
@@ -110,7 +110,7 @@ private:
         // No drop target of our own: the view hands dropped files to the page
         // as DOM drag-and-drop events.
         gtk_window_set_child(window_, GTK_WIDGET(view_));
-        bridge_.attach(window_, view_);
+        commands_.attach(window_, view_);
 
         webkit_web_view_load_uri(view_, app_url(window_config_.url).c_str());
         gtk_window_present(window_);
@@ -165,7 +165,7 @@ private:
     std::shared_ptr<const AppContext> context_;
     std::shared_ptr<const AppHandle> app_;
     WindowConfig window_config_;
-    CommandBridge bridge_;
+    PageCommandInterface commands_;
     SetupHook setup_;
     bool automation_;
     WebKitWebContext* web_context_ = nullptr;
