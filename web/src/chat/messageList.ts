@@ -4,12 +4,8 @@ import { isToolPart } from "./types";
 // Merges a tool event's record into the call known so far: the keys the event
 // carries replace (or, when undefined, remove) the old values.
 export function mergeToolCall(old: ToolCall | undefined, patch: ToolPatch): ToolCall {
-  const merged: Record<string, unknown> = { ...old };
-  for (const key in patch) {
-    const value = patch[key as keyof ToolPatch];
-    if (value !== undefined) merged[key] = value;
-    else if (key in merged) delete merged[key];
-  }
+  const merged: Record<string, unknown> = { ...old, ...patch };
+  for (const key in patch) if (patch[key as keyof ToolPatch] === undefined) delete merged[key];
   merged.name ??= "";
   merged.input ??= {};
   return merged as unknown as ToolCall;
