@@ -190,7 +190,7 @@ Result<Slot> read_field(const Field& field, Found found) {
     return fail(invalid_type(found, expected_text(field.kind)));
 }
 
-Result<Slot> read_value_field(const Field& field, nlohmann::json value) {
+Result<Slot> read_value_field(const Field& field, nlohmann::json&& value) {
     if (value.is_null() && field.presence == Presence::optional) return Slot();
     if (nested_deeper_than(value, kMaxJsonNesting)) return fail(too_deeply_nested(field.key));
     return Slot(std::move(value));

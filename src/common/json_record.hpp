@@ -98,8 +98,9 @@ struct SetAsideField {
 // Reads one scalar field's value by its kind and presence rule.
 Result<Slot> read_field(const Field& field, Found found);
 // Reads a `value` field: null is absent when the field is optional, and a
-// value nested too deep is refused naming the key.
-Result<Slot> read_value_field(const Field& field, nlohmann::json value);
+// value nested too deep is refused naming the key. Taken by move: copying a
+// value recurses once per level, so a caller copies only what it checked.
+Result<Slot> read_value_field(const Field& field, nlohmann::json&& value);
 
 // The index of `key` among the record's fields (exact, case-sensitive).
 std::optional<std::size_t> field_index(const Record& record, std::string_view key);

@@ -38,8 +38,8 @@ public:
         return {};
     }
 
-    Result<void> whole(std::size_t index, const json& value) {
-        auto slot = read_value_field(record_.fields[index], value);
+    Result<void> whole(std::size_t index, json&& value) {
+        auto slot = read_value_field(record_.fields[index], std::move(value));
         if (!slot) return std::move(slot).take_error();
         slots_[index] = std::move(*slot);
         return {};
@@ -70,8 +70,10 @@ private:
 };
 
 Result<void> fill(RecordFill& record, std::size_t index, const json& value) {
-    if (record.takes_whole_value(index)) return record.whole(index, value);
-    return record.scalar(index, found_in(value));
+    if (!record.takes_whole_value(index)) return record.scalar(index, found_in(value));
+    // Checked before the copy, which would recurse once per level.
+    if (nested_deeper_than(value, kMaxJsonNesting)) return fail(too_deeply_nested(record.record().fields[index].key));
+    return record.whole(index, json(value));
 }
 
 Result<ReadRecord> read_members(const json::object_t& members, RecordFill record) {
@@ -106,7 +108,7 @@ public:
     void close() { open_.pop_back(); }
     void key(std::string key) { key_ = std::move(key); }
     bool done() const { return open_.empty(); }
-    const json& value() const { return root_; }
+    json take() { return std::move(root_); }
 
 private:
     // Where the value now stands: the root, or in the innermost open container.
@@ -270,7 +272,7 @@ private:
             builder_.close();
             if (!builder_.done()) return true;
             building_ = false;
-            return check(record_.whole(building_field_, builder_.value()));
+            return check(record_.whole(building_field_, builder_.take()));
         }
         if (depth_ > 0) return true;
         read_ = in_array_ ? std::move(record_).finish_elements(elements_) : std::move(record_).finish_members();

@@ -189,7 +189,7 @@ export function AssetSheet({
 
   return createPortal(
     <>
-      {!docked && asset && <div className="asset-sheet-backdrop" onClick={onClose} />}
+      {!docked && asset && <div className="sheet-backdrop asset-sheet-backdrop" onClick={onClose} />}
       <section
         ref={sheet}
         className={"asset-sheet " + (docked ? "asset-sheet-docked" : "asset-sheet-zoom") + (web && !detail ? " web" : "")}

@@ -92,7 +92,7 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, worldId, title, onClose, onN
             </div>
           )}
           <div className="job-sheet-bar">
-            <span className="jobs-sheet-chip" style={{ background: "#60a5fa" }}>
+            <span className="glyph-chip" style={{ background: "#60a5fa" }}>
               <Glyph name="text.bubble" size={16} />
             </span>
             <h2 className="job-sheet-title" title={title || undefined}>
