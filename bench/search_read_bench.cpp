@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.hpp"
 #include "host/file_tools.hpp"
 #include "host/search.hpp"
 
@@ -27,7 +28,8 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using quenro::bench::best_seconds;
+using quenro::bench::report;
 
 struct Shape {
     int top_folders;
@@ -101,22 +103,6 @@ int run_quietly(std::vector<std::string> args) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-double best_seconds(int repetitions, const std::function<void()>& work) {
-    double best = 1e9;
-    for (int i = 0; i < repetitions; ++i) {
-        const auto start = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-void report(const char* what, const char* peer, double ours, double theirs, double goal) {
-    const double ratio = ours / theirs;
-    std::printf("%-34s %9.2f ms   %-28s %9.2f ms   ratio %.2f (goal <= %.1f%s)\n", what, ours * 1e3, peer,
-                theirs * 1e3, ratio, goal, ratio <= goal ? "" : ", MISSED");
 }
 
 }  // namespace

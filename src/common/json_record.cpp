@@ -135,6 +135,7 @@ std::string_view expected_text(Kind kind) {
         case Kind::u64: return "u64";
         case Kind::usize: return "usize";
         case Kind::u32: return "u32";
+        case Kind::value: return "any value";
     }
     return "a string";
 }
@@ -170,6 +171,8 @@ std::string missing_field(std::string_view key) { return "missing field `" + std
 
 std::string duplicate_field(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
 
+std::string too_deeply_nested(std::string_view key) { return std::string(key) + " " + std::string(kTooDeeplyNested); }
+
 Result<Slot> read_field(const Field& field, Found found) {
     if (found.kind == Found::Kind::null && field.presence == Presence::optional) return Slot();
     switch (field.kind) {
@@ -182,8 +185,15 @@ Result<Slot> read_field(const Field& field, Found found) {
         case Kind::u64:
         case Kind::usize:
         case Kind::u32: return read_unsigned(field, found);
+        case Kind::value: break;  // read whole by read_value_field
     }
     return fail(invalid_type(found, expected_text(field.kind)));
+}
+
+Result<Slot> read_value_field(const Field& field, nlohmann::json&& value) {
+    if (value.is_null() && field.presence == Presence::optional) return Slot();
+    if (nested_deeper_than(value, kMaxJsonNesting)) return fail(too_deeply_nested(field.key));
+    return Slot(std::move(value));
 }
 
 std::optional<std::size_t> field_index(const Record& record, std::string_view key) {
@@ -220,6 +230,12 @@ std::optional<std::uint64_t> optional_unsigned(const Slot& slot) {
     const auto* value = std::get_if<std::uint64_t>(&slot);
     if (!value) return std::nullopt;
     return *value;
+}
+
+std::optional<nlohmann::json> take_optional_value(Slot& slot) {
+    auto* value = std::get_if<nlohmann::json>(&slot);
+    if (!value) return std::nullopt;
+    return std::move(*value);
 }
 
 }  // namespace quenro::json_record

@@ -1,9 +1,9 @@
 #pragma once
-// The one reader of request records, shared by the host tools, the control
-// requests and the shell's argument reader: how a field's JSON value is
-// judged and the JSON reader's error texts ("invalid type: null, expected a
-// string", "missing field `path`", ...). The record layouts (by key, by
-// position, flattened target) build on these pieces.
+// How a record's fields are described and how one field's JSON value is
+// judged, with the JSON reader's error texts ("invalid type: null, expected a
+// string", "missing field `path`", ...). The host tool records, the control
+// requests, the channel file and the shell's argument reader all describe
+// their fields this way; common/record_reader.hpp reads whole records.
 
 #include <cstdint>
 #include <optional>
@@ -58,8 +58,11 @@ std::string invalid_value(const Found& found, std::string_view expected);
 std::string invalid_length(std::size_t length, std::string_view expected);
 std::string missing_field(std::string_view key);
 std::string duplicate_field(std::string_view key);
+std::string too_deeply_nested(std::string_view key);  // "heartbeat_fields nested deeper than 100 levels"
 
-enum class Kind { text, boolean, u64, usize, u32 };
+// `value` takes any JSON value (kept whole, nested at most kMaxJsonNesting
+// levels); the unsigned kinds are bounded by their width.
+enum class Kind { text, boolean, u64, usize, u32, value };
 
 enum class Presence {
     required,   // absent: missing field; null: invalid type
@@ -77,14 +80,27 @@ struct Record {
     std::string_view expecting;   // "struct ExecInput"
     std::string_view positional;  // "struct ExecInput with 3 elements"; empty when arrays are refused
     std::span<const Field> fields;
+    // Keys that are none of the fields are kept for a flattened part (the
+    // control requests' `app`) rather than dropped.
+    bool keeps_other_keys = false;
 };
 
 // One field's value once read; monostate while absent.
-using Slot = std::variant<std::monostate, std::string, bool, std::uint64_t>;
+using Slot = std::variant<std::monostate, std::string, bool, std::uint64_t, nlohmann::json>;
 using Slots = std::vector<Slot>;
 
-// Reads one field's value by its kind and presence rule.
+// A key that is none of the record's fields, with its value, in input order.
+struct SetAsideField {
+    std::string key;
+    Found value;
+};
+
+// Reads one scalar field's value by its kind and presence rule.
 Result<Slot> read_field(const Field& field, Found found);
+// Reads a `value` field: null is absent when the field is optional, and a
+// value nested too deep is refused naming the key. Taken by move: copying a
+// value recurses once per level, so a caller copies only what it checked.
+Result<Slot> read_value_field(const Field& field, nlohmann::json&& value);
 
 // The index of `key` among the record's fields (exact, case-sensitive).
 std::optional<std::size_t> field_index(const Record& record, std::string_view key);
@@ -97,5 +113,6 @@ std::string take_text(Slot& slot);
 std::optional<std::string> take_optional_text(Slot& slot);
 std::optional<bool> optional_boolean(const Slot& slot);
 std::optional<std::uint64_t> optional_unsigned(const Slot& slot);
+std::optional<nlohmann::json> take_optional_value(Slot& slot);
 
 }  // namespace quenro::json_record

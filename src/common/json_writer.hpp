@@ -1,32 +1,53 @@
 #pragma once
-// Compact JSON text written straight into a sink, without building a JSON
-// value first. Every answer record of the program goes through JsonOut, so a
-// command answer and an HTTP body carry the same bytes for the same record;
-// only the sink differs.
+// The program's one way of writing JSON text: command answers, control API
+// bodies, heartbeat bodies and the files it keeps. Tokens go straight into
+// the text, without building a JSON value first; a JSON value that the
+// program holds anyway (heartbeat fields) is written by the same rules.
 
 #include <charconv>
-#include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "common/result.hpp"
+#include <nlohmann/json_fwd.hpp>
+
+#include "common/utf8.hpp"
 
 namespace quenro {
 
 // Hands `text` to `append(std::string_view)` as a JSON string literal: the
 // standard escapes for '"', '\\' and the control characters below U+0020,
-// every other byte (UTF-8 included) unchanged.
+// every other character as UTF-8 unchanged. Bytes that are not UTF-8 come
+// out as U+FFFD, so what is written is always valid JSON text.
 template <class Append>
 void escape_json_string(std::string_view text, Append&& append) {
     static constexpr char kHex[] = "0123456789abcdef";
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     append(std::string_view("\""));
     std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        if (c >= 0x80) {
+            std::size_t next = i;
+            const char32_t decoded = decode_utf8_at(text, next);
+            const bool written_replacement = next - i == 3 && text.substr(i, 3) == kReplacement;
+            if (decoded == 0xFFFD && !written_replacement) {
+                if (i > run) append(text.substr(run, i - run));
+                append(kReplacement);
+                run = next;
+            }
+            i = next;
+            continue;
+        }
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            ++i;
+            continue;
+        }
         if (i > run) append(text.substr(run, i - run));
-        run = i + 1;
+        run = ++i;
         switch (c) {
             case '"': append(std::string_view("\\\"")); break;
             case '\\': append(std::string_view("\\\\")); break;
@@ -51,92 +72,70 @@ void escape_json_string(std::string_view text, Append&& append) {
 // beyond (1e16, 1.8446744073709552e19, 1e-7).
 std::string json_float_text(double value);
 
-// A sink over a string: appending cannot fail.
-struct StringSink {
-    std::string& out;
-    bool append(std::string_view text) {
-        out.append(text);
-        return true;
-    }
-    std::string failure_text() const { return {}; }
-};
-
-// Writes JSON tokens into `Sink` (anything with `bool append(std::string_view)`
-// and `std::string failure_text()`). After the sink's first refusal every
-// further write is skipped and `result` reports the sink's text.
-template <class Sink>
-class JsonOut {
+// Writes one JSON value token by token and puts the commas (and, indented,
+// the line breaks) between members and elements itself.
+//
+// Compact (the default): no blanks and no line breaks. Indented: every member
+// and element on a line of its own, `indent` blanks deeper per level, a blank
+// after each key's colon, the closing bracket on a line at its opener's level,
+// an empty object or array as {} or [].
+class JsonWriter {
 public:
-    explicit JsonOut(Sink& sink) : sink_(sink) {}
+    JsonWriter() = default;
+    explicit JsonWriter(unsigned indent) : indent_(indent) {}
 
-    JsonOut& raw(std::string_view text) {
-        if (ok_ && !text.empty()) ok_ = sink_.append(text);
-        return *this;
-    }
-    JsonOut& string(std::string_view text) {
-        escape_json_string(text, [this](std::string_view part) { raw(part); });
-        return *this;
-    }
-    JsonOut& boolean(bool value) { return raw(value ? "true" : "false"); }
-    JsonOut& null() { return raw("null"); }
-    template <class Integer>
-    JsonOut& integer(Integer value) {
+    JsonWriter& begin_object() { return open('{'); }
+    JsonWriter& end_object() { return close('}'); }
+    JsonWriter& begin_array() { return open('['); }
+    JsonWriter& end_array() { return close(']'); }
+    // The next member's key; its value is the next token written.
+    JsonWriter& key(std::string_view name);
+
+    JsonWriter& string(std::string_view text);
+    JsonWriter& boolean(bool value);
+    JsonWriter& null();
+    template <std::integral Integer>
+    JsonWriter& integer(Integer value) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        return raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+        return scalar(std::string_view(digits, static_cast<std::size_t>(end - digits)));
     }
     // JSON has no text for NaN or the infinities; they are written as null.
-    JsonOut& floating(double value) { return std::isfinite(value) ? raw(json_float_text(value)) : null(); }
+    JsonWriter& floating(double value);
+    // A whole JSON value, objects in their map's order (sorted keys). Walks
+    // without recursing, so no nesting depth can exhaust the stack.
+    JsonWriter& value(const nlohmann::json& value);
 
-    Result<void> result() const {
-        if (ok_) return {};
-        return fail(sink_.failure_text());
+    // `items` as an array, each element written by `write_item(writer, item)`.
+    template <class Items, class WriteItem>
+    JsonWriter& array(const Items& items, WriteItem&& write_item) {
+        begin_array();
+        for (const auto& item : items) write_item(*this, item);
+        return end_array();
     }
+
+    const std::string& text() const& { return out_; }
+    std::string text() && { return std::move(out_); }
 
 private:
-    Sink& sink_;
-    bool ok_ = true;
+    JsonWriter& scalar(std::string_view token);
+    void before_value();
+    JsonWriter& open(char bracket);
+    JsonWriter& close(char bracket);
+    void new_line(std::size_t level);
+
+    std::string out_;
+    unsigned indent_ = 0;
+    std::vector<bool> empty_;  // per open container: nothing written in it yet
+    bool after_key_ = false;
 };
 
-// The members of one object with the commas between them; `name` is one of
-// the program's own ASCII key names, which need no escaping.
-template <class Sink>
-class JsonObject {
-public:
-    explicit JsonObject(JsonOut<Sink>& out) : out_(out) { out_.raw("{"); }
-    JsonOut<Sink>& key(std::string_view name) {
-        out_.raw(first_ ? "\"" : ",\"").raw(name).raw("\":");
-        first_ = false;
-        return out_;
-    }
-    void end() { out_.raw("}"); }
-
-private:
-    JsonOut<Sink>& out_;
-    bool first_ = true;
-};
-
-// `items` as a JSON array, each element written by `write_item(out, item)`.
-template <class Sink, class Items, class WriteItem>
-void write_json_array(JsonOut<Sink>& out, const Items& items, WriteItem&& write_item) {
-    out.raw("[");
-    bool first = true;
-    for (const auto& item : items) {
-        if (!first) out.raw(",");
-        first = false;
-        write_item(out, item);
-    }
-    out.raw("]");
-}
-
-// Runs `write(JsonOut<StringSink>&)` and answers the finished text.
+// The text that `write(JsonWriter&)` writes, compact.
 template <class Write>
 std::string json_text(Write&& write) {
-    std::string text;
-    StringSink sink{text};
-    JsonOut<StringSink> out(sink);
+    JsonWriter out;
     write(out);
-    return text;
+    return std::move(out).text();
 }
 
 }  // namespace quenro

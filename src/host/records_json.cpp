@@ -2,6 +2,7 @@
 
 #include "common/json_record.hpp"
 #include "common/json_writer.hpp"
+#include "common/record_reader.hpp"
 #include "shell/arguments.hpp"
 
 namespace quenro {
@@ -48,57 +49,73 @@ constexpr Record kSearchFilesInput{"struct SearchFilesInput", "struct SearchFile
 
 // An object is visited in its map's order, which is byte order of the keys,
 // so of several wrong keys the first in that order is reported.
-Result<Slots> read_by_key(const nlohmann::json::object_t& members, const Record& record) {
-    Slots slots(record.fields.size());
-    for (const auto& [key, member] : members) {
-        const auto index = json_record::field_index(record, key);
-        if (!index) continue;
-        auto slot = json_record::read_field(record.fields[*index], json_record::found_in(member));
-        if (!slot) return std::move(slot).take_error();
-        slots[*index] = std::move(*slot);
-    }
-    if (auto required = json_record::check_required(record, slots); !required) return std::move(required).take_error();
-    return slots;
-}
-
-// Element i is field i; optional fields at the end may be left out.
-Result<Slots> read_by_position(const nlohmann::json::array_t& elements, const Record& record) {
-    Slots slots(record.fields.size());
-    for (std::size_t i = 0; i < record.fields.size(); ++i) {
-        if (i >= elements.size()) {
-            if (record.fields[i].presence == Presence::required)
-                return fail(json_record::invalid_length(i, record.positional));
-            continue;
-        }
-        auto slot = json_record::read_field(record.fields[i], json_record::found_in(elements[i]));
-        if (!slot) return std::move(slot).take_error();
-        slots[i] = std::move(*slot);
-    }
-    if (elements.size() > record.fields.size())
-        return fail(json_record::invalid_length(elements.size(), "fewer elements in array"));
-    return slots;
-}
-
 Result<Slots> read_host_record(const nlohmann::json& value, const Record& record) {
-    if (value.is_object()) return read_by_key(value.get_ref<const nlohmann::json::object_t&>(), record);
-    if (value.is_array()) return read_by_position(value.get_ref<const nlohmann::json::array_t&>(), record);
-    return fail(json_record::invalid_type(json_record::found_in(value), record.expecting));
+    auto read = json_record::read_record(value, record);
+    if (!read) return std::move(read).take_error();
+    return std::move(read->slots);
 }
 
-template <class Sink>
-void write_file_entry(JsonOut<Sink>& out, const FileEntry& entry) {
-    JsonObject object(out);
-    object.key("name").string(entry.name);
-    object.key("path").string(entry.path);
-    object.key("is_dir").boolean(entry.is_dir);
-    object.key("size_bytes").integer(entry.size_bytes);
-    object.key("modified_unix").integer(entry.modified_unix);
-    object.end();
+JsonWriter& write(JsonWriter& out, const FileEntry& entry) {
+    return out.begin_object()
+        .key("name").string(entry.name)
+        .key("path").string(entry.path)
+        .key("is_dir").boolean(entry.is_dir)
+        .key("size_bytes").integer(entry.size_bytes)
+        .key("modified_unix").integer(entry.modified_unix)
+        .end_object();
 }
 
-template <class Sink>
-void write_file_entries(JsonOut<Sink>& out, const std::vector<FileEntry>& entries) {
-    write_json_array(out, entries, [](JsonOut<Sink>& o, const FileEntry& entry) { write_file_entry(o, entry); });
+JsonWriter& write(JsonWriter& out, const std::vector<FileEntry>& entries) {
+    return out.array(entries, [](JsonWriter& o, const FileEntry& entry) { write(o, entry); });
+}
+
+JsonWriter& write(JsonWriter& out, const HostInfo& info) {
+    return out.begin_object()
+        .key("platform").string(info.platform)
+        .key("hostname").string(info.hostname)
+        .key("os_version").string(info.os_version)
+        .key("workdir").string(info.workdir)
+        .end_object();
+}
+
+JsonWriter& write(JsonWriter& out, const ExecOutput& output) {
+    return out.begin_object()
+        .key("stdout").string(output.stdout_text)
+        .key("stderr").string(output.stderr_text)
+        .key("exit_code").integer(output.exit_code)
+        .key("truncated").boolean(output.truncated)
+        .key("timed_out").boolean(output.timed_out)
+        .end_object();
+}
+
+JsonWriter& write(JsonWriter& out, const ListDirOutput& output) {
+    out.begin_object().key("path").string(output.path);
+    write(out.key("entries"), output.entries);
+    return out.end_object();
+}
+
+JsonWriter& write(JsonWriter& out, const ReadFileOutput& output) {
+    return out.begin_object()
+        .key("path").string(output.path)
+        .key("content").string(output.content)
+        .key("encoding").string(output.encoding)
+        .key("mime_type").string(output.mime_type)
+        .key("size_bytes").integer(output.size_bytes)
+        .key("truncated").boolean(output.truncated)
+        .end_object();
+}
+
+JsonWriter& write(JsonWriter& out, const WriteFileOutput& output) {
+    return out.begin_object()
+        .key("path").string(output.path)
+        .key("bytes_written").integer(output.bytes_written)
+        .end_object();
+}
+
+JsonWriter& write(JsonWriter& out, const SearchFilesOutput& output) {
+    out.begin_object();
+    write(out.key("matches"), output.matches);
+    return out.key("truncated").boolean(output.truncated).end_object();
 }
 
 }  // namespace
@@ -158,71 +175,12 @@ Result<SearchFilesInput> search_files_input_from_arg(const shell::Invocation& in
     return shell::read_argument(invocation, "input", search_files_input_from_value);
 }
 
-std::string host_info_to_json(const HostInfo& info) {
-    return json_text([&](auto& out) {
-        JsonObject object(out);
-        object.key("platform").string(info.platform);
-        object.key("hostname").string(info.hostname);
-        object.key("os_version").string(info.os_version);
-        object.key("workdir").string(info.workdir);
-        object.end();
-    });
-}
-
-std::string exec_output_to_json(const ExecOutput& output) {
-    return json_text([&](auto& out) {
-        JsonObject object(out);
-        object.key("stdout").string(output.stdout_text);
-        object.key("stderr").string(output.stderr_text);
-        object.key("exit_code").integer(output.exit_code);
-        object.key("truncated").boolean(output.truncated);
-        object.key("timed_out").boolean(output.timed_out);
-        object.end();
-    });
-}
-
-std::string list_dir_output_to_json(const ListDirOutput& output) {
-    return json_text([&](auto& out) {
-        JsonObject object(out);
-        object.key("path").string(output.path);
-        write_file_entries(object.key("entries"), output.entries);
-        object.end();
-    });
-}
-
-std::string read_file_output_to_json(const ReadFileOutput& output) {
-    return json_text([&](auto& out) {
-        JsonObject object(out);
-        object.key("path").string(output.path);
-        object.key("content").string(output.content);
-        object.key("encoding").string(output.encoding);
-        object.key("mime_type").string(output.mime_type);
-        object.key("size_bytes").integer(output.size_bytes);
-        object.key("truncated").boolean(output.truncated);
-        object.end();
-    });
-}
-
-std::string write_file_output_to_json(const WriteFileOutput& output) {
-    return json_text([&](auto& out) {
-        JsonObject object(out);
-        object.key("path").string(output.path);
-        object.key("bytes_written").integer(output.bytes_written);
-        object.end();
-    });
-}
-
-std::string search_files_output_to_json(const SearchFilesOutput& output) {
-    return json_text([&](auto& out) {
-        JsonObject object(out);
-        write_file_entries(object.key("matches"), output.matches);
-        object.key("truncated").boolean(output.truncated);
-        object.end();
-    });
-}
-
-std::string file_entry_to_json(const FileEntry& entry) {
-    return json_text([&](auto& out) { write_file_entry(out, entry); });
-}
+std::string host_info_to_json(const HostInfo& info) { return json_text([&](JsonWriter& out) { write(out, info); }); }
+std::string exec_output_to_json(const ExecOutput& output) { return json_text([&](JsonWriter& out) { write(out, output); }); }
+std::string list_dir_output_to_json(const ListDirOutput& output) { return json_text([&](JsonWriter& out) { write(out, output); }); }
+std::string read_file_output_to_json(const ReadFileOutput& output) { return json_text([&](JsonWriter& out) { write(out, output); }); }
+std::string write_file_output_to_json(const WriteFileOutput& output) { return json_text([&](JsonWriter& out) { write(out, output); }); }
+std::string search_files_output_to_json(const SearchFilesOutput& output) { return json_text([&](JsonWriter& out) { write(out, output); }); }
+std::string file_entry_to_json(const FileEntry& entry) { return json_text([&](JsonWriter& out) { write(out, entry); }); }
 
 }  // namespace quenro

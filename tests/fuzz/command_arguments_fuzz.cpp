@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_writer.hpp"
 #include "control/bridge/records_json.hpp"
 #include "host/records_json.hpp"
 #include "shell/arguments.hpp"
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quenro::shell::Invocation invocation{"control_connect", std::move(arguments), nullptr,
                                          quenro::shell::Responder([](bool, std::string) {})};
     if (auto fields = quenro::shell::read_optional_argument(invocation, "heartbeatFields"); fields && *fields)
-        (void)(*fields)->dump();  // what the channel does with them: it must not recurse too deep
+        // What the channel does with them: written back, which must not recurse too deep.
+        (void)quenro::json_text([&fields](quenro::JsonWriter& out) { out.value(**fields); });
     invocation.responder.resolve("null");
     return 0;
 }

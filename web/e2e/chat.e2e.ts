@@ -33,6 +33,17 @@ async function say(page: Page, text: string): Promise<void> {
   await page.getByRole("button", { name: "Send" }).click();
 }
 
+// When each request the page sends to the service for `matches` went out.
+function requestTimes(page: Page, matches: (url: URL, method: string) => boolean): number[] {
+  const times: number[] = [];
+  page.on("request", (r) => {
+    if (matches(new URL(r.url()), r.method())) times.push(Date.now());
+  });
+  return times;
+}
+
+const gaps = (times: number[]) => times.slice(1).map((t, i) => t - times[i]!);
+
 const conversation = (page: Page) => page.getByRole("log", { name: "Conversation" });
 const outputs = async () => (await jobs(ui.stage)).flatMap((j) => j.requests).filter((r) => r.kind === "output");
 
@@ -117,5 +128,60 @@ describe("the chat engine against the service", () => {
     await expect.poll(() => conversation(page).textContent()).toContain("All right, I will not look there.");
     expect(await page.locator(".quenro-chat-op-delivery").count()).toBe(0);
     expect((await outputs()).map((r) => r.body.input[0].output)).toEqual(["user_declined"]);
+  });
+
+  it("waits before the next snapshot when a re-attached stream ends at once, even with a terminal event", async () => {
+    const page = await openChat("drops-stream", { gapMs: 7_000 });
+    const snapshots = requestTimes(page, (url) => url.pathname.startsWith("/v2/jobs/"));
+    let reattached = 0;
+    // The service still reports the job running; the stream it hands back
+    // ends at once with a terminal event.
+    await page.route(
+      (url) => url.pathname.startsWith("/v1/responses/") && url.searchParams.get("stream") === "true",
+      (route) => {
+        reattached++;
+        return route.fulfill({
+          status: 200,
+          headers: { "content-type": "text/event-stream", "access-control-allow-origin": "*" },
+          body: 'event: response.completed\ndata: {"response":{"status":"completed"}}\n\n',
+        });
+      },
+    );
+    await say(page, "Tell me in two parts");
+    await expect.poll(() => snapshots.length, { timeout: 10_000 }).toBeGreaterThanOrEqual(3);
+    expect(reattached).toBeGreaterThanOrEqual(2);
+    for (const gap of gaps(snapshots.slice(0, 3))) expect(gap).toBeGreaterThanOrEqual(950);
+    // A stream that stays open is followed again, and the rest arrives.
+    await page.unrouteAll();
+    await expect.poll(() => conversation(page).textContent(), { timeout: 20_000 }).toContain("The end.");
+  });
+
+  it("offers a result the service refuses with 409 five times in all, ever longer apart, then shows the refusal", async () => {
+    const page = await openChat("slow-to-wait", { holdMs: 20_000 });
+    const sentAt = requestTimes(page, (url, method) => method === "POST" && url.pathname === "/v1/responses");
+    await say(page, "What is in my home folder?");
+    await page.getByRole("button", { name: "Reject" }).click();
+    await expect.poll(() => page.locator(".quenro-chat-op-delivery").textContent(), { timeout: 10_000 }).toContain(
+      "Could not send the answer: the run is not yet waiting for an answer to call_",
+    );
+    const sent = await outputs();
+    expect(sent.map((r) => r.status)).toEqual([409, 409, 409, 409, 409]);
+    expect(sent.every((r) => r.body.input[0].output === "user_declined")).toBe(true);
+    // The turn, then the five offers of the result.
+    const waits = gaps(sentAt.slice(1));
+    expect(waits).toHaveLength(4);
+    [300, 600, 900, 1_200].forEach((least, i) => expect(waits[i]).toBeGreaterThanOrEqual(least - 50));
+    expect(await page.locator(".quenro-chat-error").textContent()).toContain("the run is not yet waiting for an answer");
+  });
+
+  it("does not offer an approval the service refuses with 409 again", async () => {
+    const page = await openChat("approval", { holdMs: 20_000 });
+    await say(page, "Rename the checklist");
+    await page.getByRole("button", { name: "Approve" }).click();
+    await expect.poll(() => page.locator(".quenro-chat-error").textContent(), { timeout: 10_000 }).toContain(
+      "the run is not yet waiting for an answer",
+    );
+    const [job] = await jobs(ui.stage);
+    expect(job!.requests.filter((r) => r.kind === "approval").map((r) => r.status)).toEqual([409]);
   });
 });

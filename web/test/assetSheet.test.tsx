@@ -43,6 +43,22 @@ describe("asset sheet", () => {
     expect(closed).toBe(1);
   });
 
+  it("lets its open menu take the first Escape and a press outside", () => {
+    let closed = 0;
+    render(<AssetSheet asset={tasks} onClose={() => closed++} onResize={() => {}} />);
+    const menuOpen = () => document.querySelector(".tile-menu-pop") !== null;
+    fireEvent.click(screen.getByRole("button", { name: "More" }));
+    fireEvent.mouseDown(document.querySelector(".tile-menu-pop")!);
+    expect(menuOpen()).toBe(true);
+    escape();
+    expect([menuOpen(), closed]).toEqual([false, 0]);
+    fireEvent.click(screen.getByRole("button", { name: "More" }));
+    fireEvent.mouseDown(screen.getByRole("heading"));
+    expect([menuOpen(), closed]).toEqual([false, 0]);
+    escape();
+    expect(closed).toBe(1);
+  });
+
   it("shows another asset's list, not the detail it had open", () => {
     const { rerender } = renderSheet(inbox);
     fireEvent.click(screen.getByRole("button", { name: /Invoice/ }));

@@ -1,3 +1,4 @@
+import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { eventFromBlock } from "../src/chat/chatEventBlock";
 import { guardIdleStream, readChatEvents } from "../src/chat/readChatEvents";
@@ -94,6 +95,66 @@ describe("reading a stream", () => {
       [{ type: "text", delta: "héllo ✓héllo ✓" }, { type: "text", delta: 'say "hi"\n' }, { type: "reasoning", delta: "t" }],
       [{ type: "text", delta: "héllo ✓" }],
     ]);
+  });
+});
+
+// Consecutive deltas of a kind mean the same as their joined text, however
+// the reader groups them.
+function joinDeltas(events: ChatEvent[]): ChatEvent[] {
+  const joined: ChatEvent[] = [];
+  for (const event of events) {
+    const last = joined[joined.length - 1];
+    if ((event.type === "text" || event.type === "reasoning") && last?.type === event.type) {
+      joined[joined.length - 1] = { type: event.type, delta: last.delta + event.delta };
+    } else joined.push(event);
+  }
+  return joined;
+}
+
+// Every block read on its own, as the stream's framing defines it.
+function blockByBlock(text: string): { events: ChatEvent[]; terminal: boolean } {
+  const events: ChatEvent[] = [];
+  let terminal = false;
+  let start = 0;
+  for (let end = text.indexOf("\n\n"); end >= 0; end = text.indexOf("\n\n", start)) {
+    const result = eventFromBlock(text.slice(start, end));
+    if (result.event) events.push(result.event);
+    terminal ||= result.terminal;
+    start = end + 2;
+  }
+  return { events: joinDeltas(events), terminal };
+}
+
+describe("reading a stream however it is cut", () => {
+  const deltaText = fc.string({ unit: fc.constantFrom("a", " ", "ü", "✓", "😀", '"', "\\", "\n", "\r", "}", "\u0001"), maxLength: 6 });
+  const anyBlock = fc.oneof(
+    deltaText.map((delta) => `event: response.output_text.delta\ndata: ${JSON.stringify({ delta })}\n\n`),
+    deltaText.map((delta) => `event: quenro.reasoning\ndata: ${JSON.stringify({ delta })}\n\n`),
+    fc.constantFrom(
+      'event: quenro.tool_started\ndata: {"id":"c1","name":"host_exec","input":{"command":"ls"}}\n\n',
+      'event: quenro.tool_completed\ndata: {"id":"c1","output":"ok"}\n\n',
+      'event: response.output_text.delta\ndata: {"delta":"x"} \n\n',
+      'event: response.output_text.delta\ndata: {"delta":"cut',
+      'event: response.output_text.delta\ndata: {"delta":"two\ndata: lines"}\n\n',
+      "event: response.completed\ndata: {}\n\n",
+      ": keep-alive\n\n",
+      "\n",
+      'data: {"choices":[{"delta":{"content":"old"}}]}\n\n',
+    ),
+  );
+
+  it("gives the events of its blocks read one by one", async () => {
+    await fc.assert(
+      fc.asyncProperty(fc.array(anyBlock, { maxLength: 12 }), fc.array(fc.nat(), { maxLength: 6 }), async (blocks, cuts) => {
+        const text = blocks.join("");
+        const bytes = new TextEncoder().encode(text);
+        const at = [...new Set(cuts.map((cut) => cut % (bytes.length + 1)))].sort((a, b) => a - b);
+        const chunks = [0, ...at].map((from, i) => bytes.slice(from, [...at, bytes.length][i]));
+        const read = await readAll(streamOf(chunks));
+        expect({ events: joinDeltas(read.events), terminal: read.terminal }).toEqual(blockByBlock(text));
+      }),
+      { numRuns: 300 },
+    );
   });
 });
 

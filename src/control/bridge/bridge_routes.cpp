@@ -2,39 +2,32 @@
 
 #include <array>
 
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-
+#include "common/json_writer.hpp"
 #include "control/bridge/blocking_task.hpp"
 #include "control/bridge/operations.hpp"
-#include "control/bridge/records_body.hpp"
 #include "control/bridge/records_json.hpp"
 
 namespace quenro {
 namespace {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
+namespace http = boost::beast::http;
 
-// Turns an operation's outcome into the answer: the result as JSON, the
-// operation's error as text, or the failure of its task.
-template <class Value, class WriteBody>
-BridgeResponse operation_response(Result<Result<Value>> outcome, WriteBody write_body) {
+// Turns an operation's outcome into the answer: the result as JSON (the
+// same text as the command's answer), the operation's error as text, or the
+// failure of its task.
+template <class Value, class ToJson>
+BridgeResponse operation_response(Result<Result<Value>> outcome, ToJson to_json) {
     if (!outcome) return text_response(http::status::internal_server_error, outcome.error());
     if (!*outcome) return text_response(http::status::bad_request, outcome->error());
-    beast::flat_buffer body;
-    if (auto written = write_body(outcome->value(), body); !written)
-        return text_response(http::status::internal_server_error, written.error());
-    return json_response(beast::buffers_to_string(body.data()));
+    return json_response(to_json(outcome->value()));
 }
 
 // A body route: the body read as the record (400 when it is not JSON, 422
 // when it is not the record, and the operation never runs), then the
 // operation on the blocking pool.
-template <class Read, class Operation, class WriteBody>
-asio::awaitable<BridgeResponse> run_record_route(std::string body, Read read, Operation operation,
-                                                 WriteBody write_body) {
+template <class Read, class Operation, class ToJson>
+asio::awaitable<BridgeResponse> run_record_route(std::string body, Read read, Operation operation, ToJson to_json) {
     JsonTextFault fault = JsonTextFault::syntax;
     auto record = read(body, &fault);
     if (!record) {
@@ -47,46 +40,39 @@ asio::awaitable<BridgeResponse> run_record_route(std::string body, Read read, Op
     // Named, not a temporary inside the co_await: see the note in bridge_server.cpp.
     auto run = [operation, input = std::move(*record)]() mutable { return operation(std::move(input)); };
     auto outcome = co_await run_on_blocking_pool(std::move(run));
-    co_return operation_response(std::move(outcome), write_body);
+    co_return operation_response(std::move(outcome), to_json);
 }
 
-auto write_action_result = [](const ActionResult& result, beast::flat_buffer& body) {
-    return action_result_to_body(result, body);
-};
-
 asio::awaitable<BridgeResponse> handle_health(std::string) {
-    co_return json_response(R"({"ok":true,"service":"quenro-control"})");
+    JsonWriter health;
+    health.begin_object().key("ok").boolean(true).key("service").string("quenro-control").end_object();
+    co_return json_response(std::move(health).text());
 }
 
 asio::awaitable<BridgeResponse> handle_list_apps(std::string) {
     auto outcome = co_await run_on_blocking_pool([] { return list_apps(); });
-    co_return operation_response(std::move(outcome), [](const std::vector<AppInfo>& apps, beast::flat_buffer& body) {
-        return app_list_to_body(apps, body);
-    });
+    co_return operation_response(std::move(outcome), app_list_to_json);
 }
 
 asio::awaitable<BridgeResponse> handle_get_app_state(std::string body) {
-    return run_record_route(
-        std::move(body), get_app_state_input_from_json, get_app_state,
-        [](const AppStateObservation& observation, beast::flat_buffer& out) {
-            return app_state_observation_to_body(observation, out);
-        });
+    return run_record_route(std::move(body), get_app_state_input_from_json, get_app_state,
+                            app_state_observation_to_json);
 }
 
 asio::awaitable<BridgeResponse> handle_perform_action(std::string body) {
-    return run_record_route(std::move(body), perform_action_input_from_json, perform_action, write_action_result);
+    return run_record_route(std::move(body), perform_action_input_from_json, perform_action, action_result_to_json);
 }
 
 asio::awaitable<BridgeResponse> handle_set_value(std::string body) {
-    return run_record_route(std::move(body), set_value_input_from_json, set_value, write_action_result);
+    return run_record_route(std::move(body), set_value_input_from_json, set_value, action_result_to_json);
 }
 
 asio::awaitable<BridgeResponse> handle_type_text(std::string body) {
-    return run_record_route(std::move(body), type_text_input_from_json, type_text, write_action_result);
+    return run_record_route(std::move(body), type_text_input_from_json, type_text, action_result_to_json);
 }
 
 asio::awaitable<BridgeResponse> handle_press_key(std::string body) {
-    return run_record_route(std::move(body), press_key_input_from_json, press_key, write_action_result);
+    return run_record_route(std::move(body), press_key_input_from_json, press_key, action_result_to_json);
 }
 
 const std::array<BridgeRoute, 7> routes = {{

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include <boost/asio/as_tuple.hpp>
@@ -13,6 +14,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -87,36 +89,58 @@ BridgeResponse empty_response(http::status status) { return BridgeResponse{statu
 
 class Connection;
 
-// The connections being served, kept on the bridge's strand (so without a
-// lock): how many there are, and those waiting for a request head, longest
-// waiting first, which are the ones to give way when all places are taken.
+// The connections being served: how many there are, and those waiting for a
+// request head, longest waiting first, which are the ones to give way when
+// all places are taken. Each connection runs on its own strand, so these are
+// shared between threads under the lock; `freed` belongs to the accept loop's
+// strand and is only touched there.
 struct ConnectionSlots {
-    explicit ConnectionSlots(asio::any_io_executor executor) : freed(std::move(executor)) {}
+    explicit ConnectionSlots(asio::any_io_executor accept_executor) : freed(std::move(accept_executor)) {}
+    std::mutex mutex;
     std::size_t active = 0;
+    std::size_t max_connections = 0;
     std::list<Connection*> waiting;
-    asio::steady_timer freed;  // cancelled whenever a place becomes free
+    asio::steady_timer freed;  // cancelled whenever a place becomes free while all were taken
 };
 
-class Connection {
+class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(tcp::socket socket, std::shared_ptr<const BridgeState> state, std::shared_ptr<ConnectionSlots> slots)
         : stream_(std::move(socket)), state_(std::move(state)), slots_(std::move(slots)), waiting_(slots_->waiting.end()) {
+        std::lock_guard lock(slots_->mutex);
         ++slots_->active;
     }
     ~Connection() {
-        stop_waiting();
-        --slots_->active;
-        slots_->freed.cancel();
+        bool was_full = false;
+        {
+            std::lock_guard lock(slots_->mutex);
+            stop_waiting_locked();
+            was_full = slots_->active-- >= slots_->max_connections;
+        }
+        if (was_full) asio::post(slots_->freed.get_executor(), [slots = slots_] { slots->freed.cancel(); });
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Ends a connection that waits for a request head, to make room.
-    void evict() {
-        stop_waiting();
-        boost::system::error_code ignored;
-        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-        stream_.socket().close(ignored);
+    // Ends the connection that has waited longest for a request head, to
+    // make room. Its socket is closed on its own strand; a connection already
+    // on its way out is left to finish.
+    static void evict_longest_waiting(ConnectionSlots& slots) {
+        std::shared_ptr<Connection> evicted;
+        {
+            std::lock_guard lock(slots.mutex);
+            if (slots.waiting.empty()) return;
+            Connection* longest = slots.waiting.front();
+            longest->stop_waiting_locked();
+            evicted = longest->weak_from_this().lock();
+        }
+        if (!evicted) return;
+        auto executor = evicted->stream_.get_executor();
+        asio::post(executor, [evicted = std::move(evicted)] {
+            boost::system::error_code ignored;
+            evicted->stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+            evicted->stream_.socket().close(ignored);
+        });
     }
 
     asio::awaitable<void> serve() {
@@ -150,8 +174,15 @@ public:
     }
 
 private:
-    void start_waiting() { waiting_ = slots_->waiting.insert(slots_->waiting.end(), this); }
+    void start_waiting() {
+        std::lock_guard lock(slots_->mutex);
+        waiting_ = slots_->waiting.insert(slots_->waiting.end(), this);
+    }
     void stop_waiting() {
+        std::lock_guard lock(slots_->mutex);
+        stop_waiting_locked();
+    }
+    void stop_waiting_locked() {
         if (waiting_ == slots_->waiting.end()) return;
         slots_->waiting.erase(std::exchange(waiting_, slots_->waiting.end()));
     }
@@ -300,17 +331,20 @@ private:
     std::list<Connection*>::iterator waiting_;
 };
 
-asio::awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const BridgeState> state,
-                                       std::shared_ptr<ConnectionSlots> slots) {
-    Connection connection(std::move(socket), std::move(state), std::move(slots));
-    co_await connection.serve();
+asio::awaitable<void> serve_connection(std::shared_ptr<Connection> connection) {
+    co_await connection->serve();
+}
+
+bool all_places_taken(ConnectionSlots& slots) {
+    std::lock_guard lock(slots.mutex);
+    return slots.active >= slots.max_connections;
 }
 
 // Waits until a place is free; while all are taken, the connection that has
 // waited longest for a request head gives way.
 asio::awaitable<void> make_room(ConnectionSlots& slots, const BridgeLimits& limits) {
-    while (slots.active >= limits.max_connections) {
-        if (!slots.waiting.empty()) slots.waiting.front()->evict();
+    while (all_places_taken(slots)) {
+        Connection::evict_longest_waiting(slots);
         slots.freed.expires_after(limits.accept_pause);
         co_await slots.freed.async_wait(use_tuple);
     }
@@ -365,10 +399,11 @@ bool require_bearer_token(std::string_view path, const http::fields& headers, st
 
 namespace {
 
-asio::awaitable<void> serve_bridge(BridgeConfig config, BridgeLimits limits) {
+asio::awaitable<void> serve_bridge(BridgeConfig config, BridgeLimits limits, asio::any_io_executor workers) {
     auto executor = co_await asio::this_coro::executor;
     auto state = std::make_shared<const BridgeState>(BridgeState{"Bearer " + config.token, limits});
     auto slots = std::make_shared<ConnectionSlots>(executor);
+    slots->max_connections = limits.max_connections;
     // The token lives on only in the shared state and the connection file.
     std::string token = std::move(config.token);
 
@@ -396,7 +431,10 @@ asio::awaitable<void> serve_bridge(BridgeConfig config, BridgeLimits limits) {
     std::string last_failure;
     asio::steady_timer pause(executor);
     for (;;) {
-        auto [ec, socket] = co_await acceptor.async_accept(use_tuple);
+        // Each connection on a strand of its own: connections are served side
+        // by side on every worker, each one's steps in order.
+        auto connection_strand = asio::make_strand(workers);
+        auto [ec, socket] = co_await acceptor.async_accept(connection_strand, use_tuple);
         if (ec) {
             if (is_connection_error(ec)) continue;
             std::string failure = network_error_text(ec);
@@ -409,17 +447,19 @@ asio::awaitable<void> serve_bridge(BridgeConfig config, BridgeLimits limits) {
         }
         last_failure.clear();
         co_await make_room(*slots, limits);
-        asio::co_spawn(executor, serve_connection(std::move(socket), state, slots), asio::detached);
+        auto connection = std::make_shared<Connection>(std::move(socket), state, slots);
+        asio::co_spawn(connection_strand, serve_connection(std::move(connection)), asio::detached);
     }
 }
 
 }  // namespace
 
 asio::awaitable<void> run_bridge(BridgeConfig config, BridgeLimits limits) {
-    // Every connection of the bridge runs on one strand, so the connection
-    // slots need no lock; the operations themselves run on the blocking pool.
-    auto strand = asio::make_strand(co_await asio::this_coro::executor);
-    co_await asio::co_spawn(strand, serve_bridge(std::move(config), limits), asio::use_awaitable);
+    // The accept loop runs on a strand of its own; each connection gets
+    // another, and the operations themselves run on the blocking pool.
+    auto workers = co_await asio::this_coro::executor;
+    auto strand = asio::make_strand(workers);
+    co_await asio::co_spawn(strand, serve_bridge(std::move(config), limits, workers), asio::use_awaitable);
 }
 
 }  // namespace quenro

@@ -1,6 +1,9 @@
 #include "control/bridge/records_json.hpp"
 
-#include "control/bridge/records_writer.hpp"
+#include <type_traits>
+#include <variant>
+
+#include "common/json_writer.hpp"
 
 namespace quenro {
 
@@ -30,164 +33,38 @@ constexpr Field kSetValueFields[] = {
 constexpr Field kTypeTextFields[] = {{"text", Kind::text, Presence::required}};
 constexpr Field kPressKeyFields[] = {{"key", Kind::text, Presence::required}};
 
-// Control requests are objects only: no positional form.
-constexpr Record kGetAppStateInput{"struct GetAppStateInput", "", kGetAppStateFields};
-constexpr Record kPerformActionInput{"struct PerformActionInput", "", kPerformActionFields};
-constexpr Record kSetValueInput{"struct SetValueInput", "", kSetValueFields};
-constexpr Record kTypeTextInput{"struct TypeTextInput", "", kTypeTextFields};
-constexpr Record kPressKeyInput{"struct PressKeyInput", "", kPressKeyFields};
+// Control requests are objects only (no positional form), and keep the keys
+// that are not their own for the flattened target.
+constexpr Record kGetAppStateInput{"struct GetAppStateInput", "", kGetAppStateFields, true};
+constexpr Record kPerformActionInput{"struct PerformActionInput", "", kPerformActionFields, true};
+constexpr Record kSetValueInput{"struct SetValueInput", "", kSetValueFields, true};
+constexpr Record kTypeTextInput{"struct TypeTextInput", "", kTypeTextFields, true};
+constexpr Record kPressKeyInput{"struct PressKeyInput", "", kPressKeyFields, true};
 
 struct ReadRequest {
     Slots slots;
     AppTarget target;
 };
 
-// One request being read, member by member, in the order the input holds
-// them; both the value walk and the text pass feed it, so both judge alike.
-class RequestReader {
-public:
-    explicit RequestReader(const Record& record)
-        : record_(record), slots_(record.fields.size()), seen_(record.fields.size(), false) {}
-
-    Result<void> member(std::string key, Found value) {
-        const auto index = json_record::field_index(record_, key);
-        if (!index) {
-            set_aside_.push_back({std::move(key), std::move(value)});
-            return {};
-        }
-        if (seen_[*index]) return fail(json_record::duplicate_field(record_.fields[*index].key));
-        seen_[*index] = true;
-        auto slot = json_record::read_field(record_.fields[*index], std::move(value));
-        if (!slot) return std::move(slot).take_error();
-        slots_[*index] = std::move(*slot);
-        return {};
-    }
-
-    Result<ReadRequest> finish() && {
-        if (auto required = json_record::check_required(record_, slots_); !required)
-            return std::move(required).take_error();
-        auto target = app_target_from_flattened(set_aside_);
-        if (!target) return std::move(target).take_error();
-        return ReadRequest{std::move(slots_), std::move(*target)};
-    }
-
-private:
-    const Record& record_;
-    Slots slots_;
-    std::vector<bool> seen_;
-    std::vector<SetAsideField> set_aside_;
-};
-
-Result<ReadRequest> read_request_value(const nlohmann::json& value, const Record& record) {
-    if (!value.is_object()) return fail(json_record::invalid_type(json_record::found_in(value), record.expecting));
-    RequestReader reader(record);
-    for (const auto& [key, member] : value.get_ref<const nlohmann::json::object_t&>())
-        if (auto read = reader.member(key, json_record::found_in(member)); !read) return std::move(read).take_error();
-    return std::move(reader).finish();
+// The request's own keys are judged first, then the flattened target.
+Result<ReadRequest> with_target(Result<json_record::ReadRecord> read) {
+    if (!read) return std::move(read).take_error();
+    auto target = app_target_from_flattened(read->set_aside);
+    if (!target) return std::move(target).take_error();
+    return ReadRequest{std::move(read->slots), std::move(*target)};
 }
 
-// A single pass over the text that sees every key as written, duplicates
-// included (a parsed value would keep only the last). Nested values of a
-// member are only skipped; the pass stops at the first failure.
-class RequestSax final : public nlohmann::json_sax<nlohmann::json> {
-public:
-    RequestSax(RequestReader& reader, const Record& record) : reader_(reader), record_(record) {}
+Result<ReadRequest> read_request_value(const nlohmann::json& value, const Record& record) {
+    return with_target(json_record::read_record(value, record));
+}
 
-    bool null() override { return scalar(Found::of_null()); }
-    bool boolean(bool value) override { return scalar(Found::of_boolean(value)); }
-    // Only numbers written with a "-" arrive here. A JSON reader has no
-    // negative integer zero, so "-0" is the floating-point -0.0, which no
-    // unsigned field takes.
-    bool number_integer(number_integer_t value) override {
-        return scalar(value == 0 ? Found::of_floating(-0.0) : Found::of_signed(value));
-    }
-    bool number_unsigned(number_unsigned_t value) override { return scalar(Found::of_unsigned(value)); }
-    bool number_float(number_float_t value, const string_t&) override { return scalar(Found::of_floating(value)); }
-    bool string(string_t& value) override { return scalar(Found::of_string(std::move(value))); }
-    bool binary(binary_t&) override { return scalar(Found::of_sequence()); }
-
-    bool start_object(std::size_t) override { return open(Found::of_map()); }
-    bool start_array(std::size_t) override { return open(Found::of_sequence()); }
-    bool end_object() override { return close(); }
-    bool end_array() override { return close(); }
-
-    bool key(string_t& key) override {
-        if (depth_ == 1) key_ = std::move(key);
-        return true;
-    }
-
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
-        fault_ = JsonTextFault::syntax;
-        error_ = parse_error_text(error.what());
-        return false;
-    }
-
-    const std::optional<std::string>& error() const { return error_; }
-    JsonTextFault fault() const { return fault_; }
-
-private:
-    // The library's message without its "[json.exception...] " tag.
-    static std::string parse_error_text(std::string_view what) {
-        if (what.starts_with("[json.exception")) {
-            const auto end = what.find("] ");
-            if (end != std::string_view::npos) what.remove_prefix(end + 2);
-        }
-        return std::string(what);
-    }
-
-    bool refuse(std::string text) {
-        fault_ = JsonTextFault::data;
-        error_ = std::move(text);
-        return false;
-    }
-
-    bool scalar(Found value) {
-        if (depth_ == 0) return refuse(json_record::invalid_type(value, record_.expecting));
-        if (depth_ == 1) return give(std::move(value));
-        return true;
-    }
-
-    bool open(Found value) {
-        if (depth_ == 0 && value.kind != Found::Kind::map)
-            return refuse(json_record::invalid_type(value, record_.expecting));
-        if (depth_ == 1 && !give(std::move(value))) return false;
-        ++depth_;
-        return true;
-    }
-
-    bool close() {
-        --depth_;
-        return true;
-    }
-
-    bool give(Found value) {
-        auto read = reader_.member(std::move(key_), std::move(value));
-        key_.clear();
-        return read ? true : refuse(read.error());
-    }
-
-    RequestReader& reader_;
-    const Record& record_;
-    std::size_t depth_ = 0;  // 0: before the request, 1: among its members, more: inside a member's value
-    std::string key_;
-    std::optional<std::string> error_;
-    JsonTextFault fault_ = JsonTextFault::data;
-};
-
+// Reading ends at the request's closing brace; whatever follows is not examined.
 Result<ReadRequest> read_request_text(std::string_view text, const Record& record, JsonTextFault* fault) {
-    RequestReader reader(record);
-    RequestSax sax(reader, record);
-    // Not strict: reading ends at the request's closing brace, and whatever
-    // follows is not examined.
-    const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json,
-                                                  /*strict=*/false);
-    if (!parsed || sax.error()) {
-        if (fault) *fault = sax.fault();
-        return fail(sax.error().value_or("the request body could not be read"));
-    }
-    auto read = std::move(reader).finish();
-    if (!read && fault) *fault = JsonTextFault::data;
-    return read;
+    auto read = json_record::read_record_text(text, record, json_record::Trailing::ignored, fault);
+    if (!read) return std::move(read).take_error();
+    auto request = with_target(std::move(read));
+    if (!request && fault) *fault = JsonTextFault::data;
+    return request;
 }
 
 GetAppStateInput make_get_app_state(ReadRequest read) {
@@ -219,6 +96,90 @@ template <class T>
 Result<T> build(Result<ReadRequest> read, T (*make)(ReadRequest)) {
     if (!read) return std::move(read).take_error();
     return make(std::move(*read));
+}
+
+// How each answer record is laid out, once, for the command answers and the
+// control API's bodies alike.
+JsonWriter& write(JsonWriter& out, const ElementFrame& frame) {
+    return out.begin_object()
+        .key("x").floating(frame.x)
+        .key("y").floating(frame.y)
+        .key("width").floating(frame.width)
+        .key("height").floating(frame.height)
+        .end_object();
+}
+
+JsonWriter& write(JsonWriter& out, const UiElement& element) {
+    out.begin_object();
+    out.key("element_id").string(element.element_id);
+    out.key("role").string(element.role);
+    if (element.label) out.key("label").string(*element.label);
+    if (element.value) out.key("value").string(*element.value);
+    if (element.enabled) out.key("enabled").boolean(*element.enabled);
+    if (element.selected) out.key("selected").boolean(*element.selected);
+    if (element.focused) out.key("focused").boolean(*element.focused);
+    if (element.frame) write(out.key("frame"), *element.frame);
+    if (!element.actions.empty())
+        out.key("actions").array(element.actions, [](JsonWriter& o, const std::string& action) { o.string(action); });
+    if (!element.children.empty())
+        out.key("children").array(element.children, [](JsonWriter& o, const UiElement& child) { write(o, child); });
+    return out.end_object();
+}
+
+JsonWriter& write(JsonWriter& out, const AppInfo& app) {
+    return out.begin_object()
+        .key("name").string(app.name)
+        .key("bundle_id").string(app.bundle_id)
+        .key("pid").integer(app.pid)
+        .key("running").boolean(app.running)
+        .key("frontmost").boolean(app.frontmost)
+        .end_object();
+}
+
+JsonWriter& write(JsonWriter& out, const AppStateObservation& observation) {
+    out.begin_object();
+    out.key("observation_id").string(observation.observation_id);
+    write(out.key("app"), observation.app);
+    out.key("windows").array(observation.windows, [](JsonWriter& o, const UiElement& window) { write(o, window); });
+    if (observation.focused_element_id) out.key("focused_element_id").string(*observation.focused_element_id);
+    return out.end_object();
+}
+
+JsonWriter& write(JsonWriter& out, const ActionResult& result) {
+    out.begin_object();
+    std::visit(
+        [&out](const auto& variant) {
+            using V = std::decay_t<decltype(variant)>;
+            if constexpr (std::is_same_v<V, ActionOk>) {
+                out.key("status").string("ok");
+                if (variant.detail) out.key("detail").string(*variant.detail);
+            } else if constexpr (std::is_same_v<V, ActionRequiresConfirmation>) {
+                out.key("status").string("requires_confirmation");
+                out.key("risk").string(variant.risk);
+                out.key("message").string(variant.message);
+            } else {
+                out.key("status").string("failed");
+                out.key("message").string(variant.message);
+            }
+        },
+        result);
+    return out.end_object();
+}
+
+JsonWriter& write_optional_text(JsonWriter& out, const std::optional<std::string>& text) {
+    return text ? out.string(*text) : out.null();
+}
+
+JsonWriter& write(JsonWriter& out, const ControlStatus& status) {
+    out.begin_object();
+    out.key("configured").boolean(status.configured);
+    write_optional_text(out.key("server_url"), status.server_url);
+    write_optional_text(out.key("target_asset_id"), status.target_asset_id);
+    return out.end_object();
+}
+
+JsonWriter& write(JsonWriter& out, const std::vector<AppInfo>& apps) {
+    return out.array(apps, [](JsonWriter& o, const AppInfo& app) { write(o, app); });
 }
 
 }  // namespace
@@ -278,26 +239,14 @@ Result<PressKeyInput> press_key_input_from_json(std::string_view text, JsonTextF
     return build(read_request_text(text, kPressKeyInput, fault), make_press_key);
 }
 
-std::string element_frame_to_json(const ElementFrame& frame) {
-    return json_text([&](auto& out) { control_json::write_element_frame(out, frame); });
-}
-std::string ui_element_to_json(const UiElement& element) {
-    return json_text([&](auto& out) { control_json::write_ui_element(out, element); });
-}
+std::string element_frame_to_json(const ElementFrame& frame) { return json_text([&](JsonWriter& out) { write(out, frame); }); }
+std::string ui_element_to_json(const UiElement& element) { return json_text([&](JsonWriter& out) { write(out, element); }); }
 std::string app_state_observation_to_json(const AppStateObservation& observation) {
-    return json_text([&](auto& out) { control_json::write_app_state_observation(out, observation); });
+    return json_text([&](JsonWriter& out) { write(out, observation); });
 }
-std::string action_result_to_json(const ActionResult& result) {
-    return json_text([&](auto& out) { control_json::write_action_result(out, result); });
-}
-std::string app_info_to_json(const AppInfo& app) {
-    return json_text([&](auto& out) { control_json::write_app_info(out, app); });
-}
-std::string app_list_to_json(const std::vector<AppInfo>& apps) {
-    return json_text([&](auto& out) { control_json::write_app_list(out, apps); });
-}
-std::string control_status_to_json(const ControlStatus& status) {
-    return json_text([&](auto& out) { control_json::write_control_status(out, status); });
-}
+std::string action_result_to_json(const ActionResult& result) { return json_text([&](JsonWriter& out) { write(out, result); }); }
+std::string app_info_to_json(const AppInfo& app) { return json_text([&](JsonWriter& out) { write(out, app); }); }
+std::string app_list_to_json(const std::vector<AppInfo>& apps) { return json_text([&](JsonWriter& out) { write(out, apps); }); }
+std::string control_status_to_json(const ControlStatus& status) { return json_text([&](JsonWriter& out) { write(out, status); }); }
 
 }  // namespace quenro

@@ -14,10 +14,9 @@
 // not JSON at all (JsonTextFault::syntax) from JSON that is not the record
 // (JsonTextFault::data).
 //
-// Writers, command-answer family (text for the command table):
+// Writers (the command answers and the control API's bodies alike):
 //   element_frame_to_json, ui_element_to_json, app_state_observation_to_json,
 //   action_result_to_json, app_info_to_json, app_list_to_json, control_status_to_json
-// The HTTP-body family with the same bytes is in control/bridge/records_body.hpp.
 
 #include <span>
 #include <string>
@@ -27,16 +26,11 @@
 #include <nlohmann/json.hpp>
 
 #include "common/json_record.hpp"
+#include "common/record_reader.hpp"
 #include "common/result.hpp"
 #include "control/bridge/records.hpp"
 
 namespace quenro {
-
-// Why a request body could not be read.
-enum class JsonTextFault {
-    syntax,  // not valid JSON (or cut short)
-    data,    // valid JSON, but not the record
-};
 
 Result<GetAppStateInput> get_app_state_input_from_value(const nlohmann::json& value);
 Result<PerformActionInput> perform_action_input_from_value(const nlohmann::json& value);
@@ -53,10 +47,7 @@ Result<TypeTextInput> type_text_input_from_json(std::string_view text, JsonTextF
 Result<PressKeyInput> press_key_input_from_json(std::string_view text, JsonTextFault* fault = nullptr);
 
 // A key that a request reader did not take as one of its own, with its value.
-struct SetAsideField {
-    std::string key;
-    json_record::Found value;
-};
+using json_record::SetAsideField;
 
 // True for the key of the flattened target; every other set-aside key is ignored.
 bool identify_app_target_field(std::string_view key);

@@ -10,6 +10,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "common/display_path.hpp"
+#include "common/json_writer.hpp"
 #include "control/bridge/blocking_task.hpp"
 #include "control/stderr_line.hpp"
 #include "platform/private_file.hpp"
@@ -90,8 +91,8 @@ asio::awaitable<Result<void>> heartbeat_loop(std::string server_base, std::strin
         // The helper programs and the request block, so the whole cycle runs
         // on the blocking pool; the worker is free meanwhile.
         auto cycle = co_await run_on_blocking_pool([&]() -> SendOutcome {
-            std::string body = heartbeat_payload(heartbeat_fields, settings).dump(-1, ' ', false,
-                                                                                   nlohmann::json::error_handler_t::replace);
+            const auto payload = heartbeat_payload(heartbeat_fields, settings);
+            const std::string body = json_text([&payload](JsonWriter& out) { out.value(payload); });
             return client->post_json(url, authorization, body);
         });
         if (!cycle) co_return std::move(cycle).take_error();

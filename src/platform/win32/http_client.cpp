@@ -4,6 +4,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "common/utf8.hpp"
@@ -38,78 +39,176 @@ std::string winhttp_error_text(DWORD code) {
 
 Error last_error() { return fail(winhttp_error_text(GetLastError())); }
 
+bool success(DWORD status) { return status >= 200 && status < 300; }
+
+// WinHTTP bounds each phase separately; giving each phase only what is left
+// of the whole budget keeps the request as a whole bounded.
+class Budget {
+public:
+    using clock = std::chrono::steady_clock;
+    // A zero `whole` leaves the request as a whole unbounded.
+    explicit Budget(std::chrono::milliseconds whole) : bounded_(whole.count() > 0), deadline_(clock::now() + whole) {}
+
+    bool spent() const { return bounded_ && clock::now() >= deadline_; }
+
+    // `phase`, cut to what is left; at least 1 ms, since 0 means "no limit" to WinHTTP.
+    int ms(std::chrono::milliseconds phase) const {
+        auto left = phase.count();
+        if (bounded_)
+            left = std::min<long long>(left, std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - clock::now()).count());
+        return static_cast<int>(std::clamp<long long>(left, 1, INT_MAX));
+    }
+
+private:
+    bool bounded_;
+    clock::time_point deadline_;
+};
+
+struct OpenRequest {
+    UniqueInternet connection;
+    UniqueInternet request;
+};
+
+Result<OpenRequest> open_request(HINTERNET session, const std::string& url, const wchar_t* verb) {
+    std::wstring wide_url = utf8_to_wide(url);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = static_cast<DWORD>(-1);
+    parts.dwUrlPathLength = static_cast<DWORD>(-1);
+    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(wide_url.c_str(), static_cast<DWORD>(wide_url.size()), 0, &parts)) return last_error();
+    if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
+        return fail(winhttp_error_text(ERROR_WINHTTP_UNRECOGNIZED_SCHEME));
+    std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
+    path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (path.empty()) path = L"/";
+
+    OpenRequest open;
+    open.connection.reset(WinHttpConnect(session, host.c_str(), parts.nPort, 0));
+    if (!open.connection) return last_error();
+    DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
+    open.request.reset(WinHttpOpenRequest(open.connection.get(), verb, path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                          WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+    if (!open.request) return last_error();
+    return open;
+}
+
+Result<DWORD> status_code(HINTERNET request) {
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+        return last_error();
+    return status;
+}
+
+// The announced length, read as text so that lengths past 4 GiB are not cut.
+std::optional<std::uint64_t> content_length(HINTERNET request) {
+    wchar_t text[32] = {};
+    DWORD size = sizeof text;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
+                             WINHTTP_NO_HEADER_INDEX))
+        return std::nullopt;
+    std::uint64_t length = 0;
+    std::size_t digits = 0;
+    for (const wchar_t* c = text; *c >= L'0' && *c <= L'9'; ++c, ++digits) {
+        if (length > (UINT64_MAX - 9) / 10) return std::nullopt;
+        length = length * 10 + static_cast<std::uint64_t>(*c - L'0');
+    }
+    if (digits == 0) return std::nullopt;
+    return length;
+}
+
 class WinHttpClient final : public HttpClient {
 public:
-    WinHttpClient(UniqueInternet session, std::chrono::milliseconds timeout)
-        : session_(std::move(session)), timeout_(timeout) {}
+    WinHttpClient(UniqueInternet session, std::chrono::milliseconds post_timeout)
+        : session_(std::move(session)), post_timeout_(post_timeout) {}
 
     Result<unsigned> post_json(const std::string& url, const std::string& authorization,
                                const std::string& body) override {
         if (auto valid = check_header_value("authorization", authorization); !valid) return std::move(valid).take_error();
-        using clock = std::chrono::steady_clock;
-        const auto deadline = clock::now() + timeout_;
-        // WinHTTP bounds each phase separately; giving each phase only what
-        // is left of the whole budget keeps the request as a whole bounded.
-        auto remaining_ms = [&]() -> int {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
-            return static_cast<int>(std::clamp<long long>(left, 1, 0x7fffffff));
-        };
-
-        std::wstring wide_url = utf8_to_wide(url);
-        URL_COMPONENTS parts{};
-        parts.dwStructSize = sizeof parts;
-        parts.dwHostNameLength = static_cast<DWORD>(-1);
-        parts.dwUrlPathLength = static_cast<DWORD>(-1);
-        parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-        if (!WinHttpCrackUrl(wide_url.c_str(), static_cast<DWORD>(wide_url.size()), 0, &parts)) return last_error();
-        if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
-            return fail(winhttp_error_text(ERROR_WINHTTP_UNRECOGNIZED_SCHEME));
-        std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-        std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
-        path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-        if (path.empty()) path = L"/";
-
-        UniqueInternet connection(WinHttpConnect(session_.get(), host.c_str(), parts.nPort, 0));
-        if (!connection) return last_error();
-        DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
-        UniqueInternet request(WinHttpOpenRequest(connection.get(), L"POST", path.c_str(), nullptr,
-                                                  WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
-        if (!request) return last_error();
+        const Budget budget(post_timeout_);
+        auto open = open_request(session_.get(), url, L"POST");
+        if (!open) return std::move(open).take_error();
+        HINTERNET request = open->request.get();
         DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-        if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy))
-            return last_error();
-        int budget = remaining_ms();
-        if (!WinHttpSetTimeouts(request.get(), budget, budget, budget, budget)) return last_error();
+        if (!WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy)) return last_error();
+        int phase = budget.ms(post_timeout_);
+        if (!WinHttpSetTimeouts(request, phase, phase, phase, phase)) return last_error();
 
         std::wstring headers = utf8_to_wide("authorization: " + authorization + "\r\ncontent-type: application/json");
-        if (!WinHttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
+        if (!WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(headers.size()),
                                 const_cast<char*>(body.data()), static_cast<DWORD>(body.size()),
                                 static_cast<DWORD>(body.size()), 0))
             return last_error();
-        int left = remaining_ms();
-        WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &left, sizeof left);
-        if (!WinHttpReceiveResponse(request.get(), nullptr)) return last_error();
+        int left = budget.ms(post_timeout_);
+        WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &left, sizeof left);
+        if (!WinHttpReceiveResponse(request, nullptr)) return last_error();
+        auto status = status_code(request);
+        if (!status) return std::move(status).take_error();
+        return static_cast<unsigned>(*status);
+    }
 
-        DWORD status = 0;
-        DWORD size = sizeof status;
-        if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                                 WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+    Result<HttpGetAnswer> get(const std::string& url, const HttpGetLimits& limits,
+                              const HttpGetProgress& progress) override {
+        const Budget budget(limits.whole_request);
+        const std::chrono::milliseconds stall = limits.stall;
+        auto open = open_request(session_.get(), url, L"GET");
+        if (!open) return std::move(open).take_error();
+        HINTERNET request = open->request.get();
+        // As on linux: redirects between http and https both ways, five at most.
+        DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
+        DWORD redirects = 5;
+        if (!WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy) ||
+            !WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects))
             return last_error();
-        return static_cast<unsigned>(status);
+        if (!WinHttpSetTimeouts(request, budget.ms(std::chrono::seconds(30)), budget.ms(std::chrono::seconds(30)),
+                                budget.ms(stall), budget.ms(stall)))
+            return last_error();
+        if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+            return last_error();
+        if (!WinHttpReceiveResponse(request, nullptr)) return last_error();
+        auto status = status_code(request);
+        if (!status) return std::move(status).take_error();
+
+        HttpGetAnswer answer;
+        answer.status = static_cast<long>(*status);
+        const auto announced = content_length(request);
+        if (announced && *announced > limits.max_body) return fail(answer_too_large_text(limits.max_body));
+        bool started = false;
+        std::string chunk(64 * 1024, '\0');
+        for (;;) {
+            if (budget.spent()) return fail(winhttp_error_text(ERROR_WINHTTP_TIMEOUT));
+            int wait = budget.ms(stall);
+            WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &wait, sizeof wait);
+            DWORD read = 0;
+            if (!WinHttpReadData(request, chunk.data(), static_cast<DWORD>(chunk.size()), &read)) return last_error();
+            if (read == 0) break;
+            if (answer.body.size() + read > limits.max_body) return fail(answer_too_large_text(limits.max_body));
+            if (success(*status) && !started) {
+                started = true;
+                if (progress.started) progress.started(announced);
+            }
+            answer.body.append(chunk.data(), read);
+            if (success(*status) && progress.chunk) progress.chunk(read);
+        }
+        if (success(*status) && !started && progress.started) progress.started(0);
+        return answer;
     }
 
 private:
     UniqueInternet session_;
-    std::chrono::milliseconds timeout_;
+    std::chrono::milliseconds post_timeout_;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<HttpClient>> HttpClient::create(std::chrono::milliseconds timeout) {
+Result<std::unique_ptr<HttpClient>> HttpClient::create(std::chrono::milliseconds post_timeout) {
     UniqueInternet session(WinHttpOpen(L"quenro", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                        WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) return last_error();
-    return std::unique_ptr<HttpClient>(std::make_unique<WinHttpClient>(std::move(session), timeout));
+    return std::unique_ptr<HttpClient>(std::make_unique<WinHttpClient>(std::move(session), post_timeout));
 }
 
 }  // namespace quenro::platform

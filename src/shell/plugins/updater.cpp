@@ -20,9 +20,9 @@
 #include <sodium.h>
 
 #include "common/os_error.hpp"
+#include "platform/http_client.hpp"
 #include "shell/async_runtime.hpp"
 #include "shell/plugins/detached_launch.hpp"
-#include "shell/plugins/http_get.hpp"
 #include "shell/plugins/minisign.hpp"
 
 namespace quenro {
@@ -135,6 +135,15 @@ const std::string* string_field(const nlohmann::json& record, const char* key) {
     return found != record.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
 }
 
+// A client of its own for each call: a check and a download may run side by
+// side, and a client carries one request at a time.
+Result<platform::HttpGetAnswer> http_get(const std::string& url, const platform::HttpGetLimits& limits,
+                                         const platform::HttpGetProgress& progress = {}) {
+    auto client = platform::HttpClient::create(kCheckTimeout);
+    if (!client) return std::move(client).take_error();
+    return (*client)->get(url, limits, progress);
+}
+
 void check(Updater& updater, shell::PluginCall call) {
     const shell::AppContext& context = call.app->context();
     if (context.updater.endpoints.empty()) {
@@ -144,7 +153,7 @@ void check(Updater& updater, shell::PluginCall call) {
     std::string url = fill_template(context.updater.endpoints[0], "{{target}}", updater.options.target);
     url = fill_template(url, "{{current_version}}", context.identity.version);
 
-    auto answer = shell::http_get(url, {kCheckTimeout, kCheckTimeout, kMaxUpdateAnswer});
+    auto answer = http_get(url, {kCheckTimeout, kCheckTimeout, kMaxUpdateAnswer});
     if (!answer) {
         call.responder.reject_text("update check failed: " + answer.error());
         return;
@@ -204,11 +213,11 @@ Result<std::shared_ptr<PendingUpdate>> pending_update(Updater& updater, const sh
     return update;
 }
 
-shell::ChannelSend progress_channel(const shell::PluginCall& call) {
-    if (!call.arguments.is_object() || !call.channel) return {};
-    auto channel = call.arguments.find("onEvent");
-    if (channel == call.arguments.end()) return {};
-    return call.channel(*channel);
+shell::ProgressSend progress_sender(const shell::PluginCall& call) {
+    if (!call.arguments.is_object() || !call.progress_stream) return {};
+    auto stream = call.arguments.find("onEvent");
+    if (stream == call.arguments.end()) return {};
+    return call.progress_stream(*stream);
 }
 
 Result<void> verify_package(const shell::AppContext& context, const PendingUpdate& update, const std::string& package) {
@@ -228,16 +237,16 @@ Result<void> verify_package(const shell::AppContext& context, const PendingUpdat
 
 // Downloads and verifies; the bytes never touch the disk before they verify.
 Result<std::string> download_verified(const shell::AppContext& context, const PendingUpdate& update,
-                                      const shell::ChannelSend& send) {
+                                      const shell::ProgressSend& send) {
     auto emit = [&](const nlohmann::json& event) {
         if (send) send(event.dump());
     };
-    shell::HttpGetProgress progress;
+    platform::HttpGetProgress progress;
     progress.started = [&](std::optional<std::uint64_t> length) {
         emit({{"event", "Started"}, {"data", {{"contentLength", length ? nlohmann::json(*length) : nlohmann::json()}}}});
     };
     progress.chunk = [&](std::size_t length) { emit({{"event", "Progress"}, {"data", {{"chunkLength", length}}}}); };
-    auto answer = shell::http_get(update.url, {std::chrono::seconds(0), std::chrono::seconds(60), kMaxPackage}, progress);
+    auto answer = http_get(update.url, {std::chrono::seconds(0), std::chrono::seconds(60), kMaxPackage}, progress);
     if (!answer) return fail("update download failed: " + answer.error());
     if (answer->status != 200)
         return fail("update download failed: the package address answered HTTP " + std::to_string(answer->status));
@@ -305,7 +314,7 @@ void download_and_install(Updater& updater, shell::PluginCall call, bool install
         call.responder.reject_text(update.error());
         return;
     }
-    shell::ChannelSend send = progress_channel(call);
+    shell::ProgressSend send = progress_sender(call);
     std::lock_guard lock((*update)->mutex);
     auto package = download_verified(call.app->context(), **update, send);
     if (!package) {

@@ -25,6 +25,10 @@ TEST(ChannelConfigTest, AcceptedForms) {
          "5"},
         {"fields an object", R"({"heartbeat_fields":{"b":1,"a":[true]},"server_url":"https://s/","user_token":"u","target_asset_id":"a"})",
          R"({"a":[true],"b":1})"},
+        {"fields of every kind",
+         R"({"server_url":"https://s/","user_token":"u","target_asset_id":"a","heartbeat_fields":)"
+         R"({"n":[-1,-0,1.5,18446744073709551615],"s":"\n","t":{"k":1,"k":false},"z":null}})",
+         R"({"n":[-1,0,1.5,18446744073709551615],"s":"\n","t":{"k":false},"z":null})"},
         {"array of three", R"(["https://s/","u","a"])", std::nullopt},
         {"array of four", R"(["https://s/","u","a",{"k":"v"}])", R"({"k":"v"})"},
         {"array of four, null last", R"(["https://s/","u","a",null])", std::nullopt},

@@ -2,13 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/beast/core/buffers_to_string.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/multi_buffer.hpp>
 #include <cmath>
 #include <limits>
-
-#include "control/bridge/records_body.hpp"
 
 namespace quenro {
 namespace {
@@ -151,6 +146,7 @@ TEST(ControlRecordTextReaders, SeeKeysAsWrittenAndStopAtTheClosingBrace) {
         {R"({"app": "a", "x": [1, 2}, "text": "t"})", "", JsonTextFault::syntax},
         {"", "", JsonTextFault::syntax},
         {"nope", "", JsonTextFault::syntax},
+        {"\xEF\xBB\xBF{\"app\": \"a\", \"text\": \"t\"}", "", JsonTextFault::syntax},
     };
     for (const auto& c : cases) {
         JsonTextFault fault = c.fault == JsonTextFault::data ? JsonTextFault::syntax : JsonTextFault::data;
@@ -179,51 +175,30 @@ TEST(ControlRecordTextReaders, SeeKeysAsWrittenAndStopAtTheClosingBrace) {
               "invalid type: integer `2`, expected a string");
 }
 
-// The command-answer text and the body bytes for one record must agree.
-template <class Record, class ToBody>
-std::string expect_same_bytes(const std::string& text, const Record& record, ToBody to_body) {
-    boost::beast::flat_buffer flat;
-    EXPECT_TRUE(to_body(record, flat).ok());
-    EXPECT_EQ(boost::beast::buffers_to_string(flat.data()), text);
-    boost::beast::multi_buffer multi;
-    EXPECT_TRUE(to_body(record, multi).ok());
-    EXPECT_EQ(boost::beast::buffers_to_string(multi.data()), text);
-    return text;
-}
-
 TEST(ControlRecordWriters, WriteOnlyTheKeysTheirRulesAllow) {
     UiElement bare{"e1", "button", {}, {}, {}, {}, {}, {}, {}, {}};
-    EXPECT_EQ(expect_same_bytes(ui_element_to_json(bare), bare,
-                                [](const auto& r, auto& b) { return ui_element_to_body(r, b); }),
-              R"({"element_id":"e1","role":"button"})");
+    EXPECT_EQ(ui_element_to_json(bare), R"({"element_id":"e1","role":"button"})");
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     UiElement full{"w", "window", "Main \"1\"", "v", true, false, true, ElementFrame{1.0, 2.5, nan, -inf},
                    {"raise", "close"}, {bare}};
-    EXPECT_EQ(expect_same_bytes(ui_element_to_json(full), full,
-                                [](const auto& r, auto& b) { return ui_element_to_body(r, b); }),
+    EXPECT_EQ(ui_element_to_json(full),
               R"({"element_id":"w","role":"window","label":"Main \"1\"","value":"v","enabled":true,)"
               R"("selected":false,"focused":true,"frame":{"x":1.0,"y":2.5,"width":null,"height":null},)"
               R"("actions":["raise","close"],"children":[{"element_id":"e1","role":"button"}]})");
 
     const ElementFrame frame{0.0, -3.0, 1e16, 0.1};
-    EXPECT_EQ(expect_same_bytes(element_frame_to_json(frame), frame,
-                                [](const auto& r, auto& b) { return element_frame_to_body(r, b); }),
-              R"({"x":0.0,"y":-3.0,"width":1e16,"height":0.1})");
+    EXPECT_EQ(element_frame_to_json(frame), R"({"x":0.0,"y":-3.0,"width":1e16,"height":0.1})");
 
     const AppInfo app{"Finder", "com.apple.finder", -7, true, false};
-    EXPECT_EQ(expect_same_bytes(app_info_to_json(app), app,
-                                [](const auto& r, auto& b) { return app_info_to_body(r, b); }),
+    EXPECT_EQ(app_info_to_json(app),
               R"({"name":"Finder","bundle_id":"com.apple.finder","pid":-7,"running":true,"frontmost":false})");
-    EXPECT_EQ(expect_same_bytes(app_list_to_json({}), std::vector<AppInfo>{},
-                                [](const auto& r, auto& b) { return app_list_to_body(r, b); }),
-              "[]");
+    EXPECT_EQ(app_list_to_json({}), "[]");
     EXPECT_EQ(app_list_to_json({app, app}), "[" + app_info_to_json(app) + "," + app_info_to_json(app) + "]");
 
     const AppStateObservation empty{"o1", app, {}, {}};
-    EXPECT_EQ(expect_same_bytes(app_state_observation_to_json(empty), empty,
-                                [](const auto& r, auto& b) { return app_state_observation_to_body(r, b); }),
+    EXPECT_EQ(app_state_observation_to_json(empty),
               R"({"observation_id":"o1","app":)" + app_info_to_json(app) + R"(,"windows":[]})");
     const AppStateObservation focused{"o2", app, {bare}, "e1"};
     EXPECT_EQ(app_state_observation_to_json(focused), R"({"observation_id":"o2","app":)" + app_info_to_json(app) +
@@ -241,20 +216,11 @@ TEST(ControlRecordWriters, WriteOnlyTheKeysTheirRulesAllow) {
         {ActionFailed{"no"}, R"({"status":"failed","message":"no"})"},
     };
     for (const auto& c : results)
-        EXPECT_EQ(expect_same_bytes(action_result_to_json(c.result), c.result,
-                                    [](const auto& r, auto& b) { return action_result_to_body(r, b); }),
-                  c.bytes);
+        EXPECT_EQ(action_result_to_json(c.result), c.bytes);
 
     EXPECT_EQ(control_status_to_json({}), R"({"configured":false,"server_url":null,"target_asset_id":null})");
     EXPECT_EQ(control_status_to_json({true, "http://s/", "a1"}),
               R"({"configured":true,"server_url":"http://s/","target_asset_id":"a1"})");
-}
-
-TEST(ControlRecordWriters, ABodyThatOutgrowsItsLimitFails) {
-    boost::beast::flat_buffer small(16);
-    auto written = action_result_to_body(ActionFailed{"a message longer than sixteen bytes"}, small);
-    ASSERT_FALSE(written.ok());
-    EXPECT_EQ(written.error(), "the response body exceeds its size limit");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { viewConfigOf, type SceneAsset } from "../grid/asset";
 import { TileMenu } from "../grid/TileMenu";
 import { tileSize, type TileSizeName } from "../grid/tileSizes";
 import { GlyphChip } from "../grid/views/GlyphChip";
 import type { Anchor, AnchorToggle } from "../scene/anchors";
+import { IconButton } from "../sheets/IconButton";
+import { useBodyClass, useSheetOpen } from "../sheets/useSheetOpen";
 import { ItemDetail } from "../widgets/ItemDetail";
 import type { ListItem } from "../widgets/listItem";
 import { isWebWidget } from "../widgets/webWidget";
@@ -103,31 +105,16 @@ export function AssetSheet({
     motion.moveFrom(before);
   }, [presentation, motion]);
 
-  const live = useRef({ detail, onClose });
-  live.current = { detail, onClose };
-  useEffect(() => {
-    if (!openId) return;
-    document.body.classList.add("sheet-open");
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Escape" || event.defaultPrevented) return;
-      // An open menu in the sheet takes this Escape for itself.
-      if (sheet.current?.querySelector(".tile-menu-pop")) return;
-      if (live.current.detail) setDetail(null);
-      else live.current.onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => {
-      document.body.classList.remove("sheet-open");
-      window.removeEventListener("keydown", onKey);
-    };
-  }, [openId]);
+  useSheetOpen((event) => {
+    if (event.defaultPrevented) return;
+    // An open menu in the sheet takes this Escape for itself.
+    if (sheet.current?.querySelector(".tile-menu-pop")) return;
+    if (detail) setDetail(null);
+    else onClose();
+  }, Boolean(openId));
 
   const docked = presentation === "docked";
-  useEffect(() => {
-    if (!docked || !drawn) return;
-    document.body.classList.add(DOCKED_BODY_CLASS);
-    return () => document.body.classList.remove(DOCKED_BODY_CLASS);
-  }, [docked, drawn]);
+  useBodyClass(DOCKED_BODY_CLASS, docked && Boolean(drawn));
 
   const openItem = useCallback(
     (item: ListItem) => {
@@ -163,19 +150,12 @@ export function AssetSheet({
           onToggleShareLink={onToggleShareLink}
         />
       )}
-      <button
-        type="button"
-        className="asset-sheet-button"
-        title={docked ? "Show full size" : "Dock to sidebar"}
-        aria-label={docked ? "Show full size" : "Dock to sidebar"}
-        aria-pressed={docked}
-        onClick={switchPresentation}
-      >
+      <IconButton className="asset-sheet-button" label={docked ? "Show full size" : "Dock to sidebar"} pressed={docked} onClick={switchPresentation}>
         <DockGlyph docked={docked} />
-      </button>
-      <button type="button" className="asset-sheet-button" title="Close" aria-label="Close" onClick={onClose}>
+      </IconButton>
+      <IconButton className="asset-sheet-button" label="Close" onClick={onClose}>
         <CloseGlyph />
-      </button>
+      </IconButton>
     </div>
   );
 
@@ -203,7 +183,7 @@ export function AssetSheet({
 
   return createPortal(
     <>
-      {!docked && asset && <div className="asset-sheet-backdrop" onClick={onClose} />}
+      {!docked && asset && <div className="sheet-backdrop asset-sheet-backdrop" onClick={onClose} />}
       <section
         ref={sheet}
         className={"asset-sheet " + (docked ? "asset-sheet-docked" : "asset-sheet-zoom") + (web && !detail ? " web" : "")}

@@ -57,69 +57,63 @@ export function splitBlock(block: string): { name: string | undefined; data: str
 export function eventFromBlock(block: string): BlockResult {
   const { name, data } = splitBlock(block);
   if (data === "") return NOTHING;
-  if (name !== undefined && name.startsWith("response.")) return responseEvent(name, data);
-  if (name !== undefined && name.startsWith("quenro.")) return quenroEvent(name, data);
-  if (data === "[DONE]") return END;
-  const parsed = parseJson(data);
-  if (!parsed.ok) return NOTHING;
-  const choices = objectOf(parsed.value)?.choices;
-  const first = Array.isArray(choices) ? objectOf(choices[0]) : undefined;
-  const delta = nonEmptyText(objectOf(first?.delta)?.content);
-  return delta === undefined ? NOTHING : { event: { type: "text", delta }, terminal: false };
-}
-
-function responseEvent(name: string, data: string): BlockResult {
   switch (name) {
     case "response.completed":
       return END;
     case "response.failed":
       return { event: failure(data), terminal: true };
     case "response.created": {
-      const parsed = parseJson(data);
-      const id = parsed.ok ? nonEmptyText(objectOf(objectOf(parsed.value)?.response)?.id) : undefined;
+      const id = nonEmptyText(objectOf(objectOf(parsedOrUndefined(data))?.response)?.id);
       return id === undefined ? NOTHING : { event: { type: "response_id", id }, terminal: false };
     }
-    case "response.output_text.delta": {
-      const parsed = parseJson(data);
-      const delta = parsed.ok ? nonEmptyText(objectOf(parsed.value)?.delta) : undefined;
-      return delta === undefined ? NOTHING : { event: { type: "text", delta }, terminal: false };
-    }
-    default:
-      return NOTHING;
+    case "response.output_text.delta":
+      return deltaEvent("text", data);
+    case "quenro.reasoning":
+      return deltaEvent("reasoning", data);
+    case "quenro.done":
+      return parseJson(data).ok ? END : NOTHING;
+    case "quenro.tool_started":
+      return toolEvent("running", data);
+    case "quenro.tool_completed":
+      return toolEvent("completed", data);
+    case "quenro.tool_failed":
+      return toolEvent("failed", data);
+    case "quenro.tool_suspended":
+      return toolEvent("suspended", data);
   }
+  // Other names of the two families are not for this client.
+  if (name !== undefined && (name.startsWith("response.") || name.startsWith("quenro."))) return NOTHING;
+  if (data === "[DONE]") return END;
+  const choices = objectOf(parsedOrUndefined(data))?.choices;
+  const first = Array.isArray(choices) ? objectOf(choices[0]) : undefined;
+  const delta = nonEmptyText(objectOf(first?.delta)?.content);
+  return delta === undefined ? NOTHING : { event: { type: "text", delta }, terminal: false };
+}
+
+function parsedOrUndefined(data: string): unknown {
+  const parsed = parseJson(data);
+  return parsed.ok ? parsed.value : undefined;
+}
+
+function deltaEvent(type: "text" | "reasoning", data: string): BlockResult {
+  const delta = nonEmptyText(objectOf(parsedOrUndefined(data))?.delta);
+  return delta === undefined ? NOTHING : { event: { type, delta }, terminal: false };
+}
+
+function toolEvent(status: string, data: string): BlockResult {
+  const body = objectOf(parsedOrUndefined(data));
+  const tool = body === undefined ? null : toolPatch(status, body);
+  return tool === null ? NOTHING : { event: { type: "tool", tool }, terminal: false };
 }
 
 function failure(data: string): ChatEvent {
-  const parsed = parseJson(data);
-  const body = parsed.ok ? objectOf(parsed.value) : undefined;
+  const body = objectOf(parsedOrUndefined(data));
   const error = objectOf(body?.error);
   const inner = objectOf(objectOf(body?.response)?.error);
   const message = nonEmptyText(error?.message) ?? nonEmptyText(inner?.message) ?? "Request failed";
   const errorType = text(error?.type) ?? text(inner?.type);
   return errorType === undefined ? { type: "error", message } : { type: "error", message, errorType };
 }
-
-function quenroEvent(name: string, data: string): BlockResult {
-  const parsed = parseJson(data);
-  if (!parsed.ok) return NOTHING;
-  if (name === "quenro.done") return END;
-  const body = objectOf(parsed.value);
-  if (name === "quenro.reasoning") {
-    const delta = nonEmptyText(body?.delta);
-    return delta === undefined ? NOTHING : { event: { type: "reasoning", delta }, terminal: false };
-  }
-  const status = TOOL_STATUS[name];
-  if (status === undefined || body === undefined) return NOTHING;
-  const tool = toolPatch(status, body);
-  return tool === null ? NOTHING : { event: { type: "tool", tool }, terminal: false };
-}
-
-const TOOL_STATUS: Record<string, string | undefined> = {
-  "quenro.tool_started": "running",
-  "quenro.tool_completed": "completed",
-  "quenro.tool_failed": "failed",
-  "quenro.tool_suspended": "suspended",
-};
 
 // The fields each kind of tool event always sets (taking their defaults when
 // the event lacks them), then the decorations, which only an event that

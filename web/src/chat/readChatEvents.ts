@@ -3,63 +3,109 @@ import type { ChatEvent } from "./types";
 
 // Most blocks of a turn are deltas written as {"delta":"…"}. One whose text
 // holds no quote, backslash or control character means exactly that text
-// and is read without parsing; consecutive ones of a kind are handed on as
-// one delta, which the message list would have joined anyway.
-const DELTA_HEADS = [
-  ["text", 'event: response.output_text.delta\ndata: {"delta":"'],
-  ["reasoning", 'event: quenro.reasoning\ndata: {"delta":"'],
+// and is read without parsing. A run of such blocks is recognised by one
+// match and its texts cut out between the quotes; consecutive deltas of a
+// kind are handed on as one, which the message list would have joined anyway.
+const DELTA_KINDS = [
+  { type: "text", head: 'event: response.output_text.delta\ndata: {"delta":"', run: runOf("response\\.output_text\\.delta") },
+  { type: "reasoning", head: 'event: quenro.reasoning\ndata: {"delta":"', run: runOf("quenro\\.reasoning") },
 ] as const;
-const NOT_PLAIN = /["\\\u0000-\u001f]/;
+// A delta block ends with these four characters after its text.
+const DELTA_TAIL = 4;
 
-type DeltaKind = (typeof DELTA_HEADS)[number][0];
-
-function plainDelta(buffer: string, start: number, end: number): { kind: DeltaKind; text: string } | undefined {
-  if (buffer.charCodeAt(end - 1) !== 125 || buffer.charCodeAt(end - 2) !== 34) return undefined;
-  for (const [kind, head] of DELTA_HEADS) {
-    if (end - start < head.length + 2 || buffer.slice(start, start + head.length) !== head) continue;
-    const text = buffer.slice(start + head.length, end - 2);
-    return NOT_PLAIN.test(text) ? undefined : { kind, text };
-  }
-  return undefined;
+function runOf(name: string): RegExp {
+  return new RegExp(`(?:event: ${name}\\ndata: \\{"delta":"[^"\\\\\\u0000-\\u001f]*"\\}\\n\\n)+`, "y");
 }
 
+type DeltaKind = (typeof DELTA_KINDS)[number];
+
+// The kind whose run of plain deltas may start at `at`, told by a letter of
+// each name that the other events of its family do not share.
+function deltaKindAt(buffer: string, at: number): DeltaKind | undefined {
+  const letter = buffer.charCodeAt(at + 7);
+  if (letter === 114 /* r */) return buffer.charCodeAt(at + 16) === 111 /* o */ ? DELTA_KINDS[0] : undefined;
+  return letter === 113 /* q */ && buffer.charCodeAt(at + 14) === 114 /* r */ ? DELTA_KINDS[1] : undefined;
+}
+
+const LINE_FEED = 10;
+
 // Cuts decoded text into the blocks between blank lines and reads them into
-// events; whatever follows the last blank line waits for the next chunk.
+// events. Whatever follows the last blank line waits for the next chunk,
+// kept in pieces until a blank line ends it, so a long block is neither
+// copied nor searched again for every chunk it spans. Only the block that
+// spans chunks is joined; the rest is read where the decoder put it.
 export class EventScanner {
-  private buffer = "";
+  private kept: string[] = [];
+  private keptLength = 0;
+  private pending: DeltaKind | undefined;
+  private pendingText = "";
   terminal = false;
 
   push(text: string, events: ChatEvent[]): void {
-    const buffer = this.buffer + text;
-    let start = 0;
-    let pending: { kind: DeltaKind; text: string } | undefined;
-    const flush = () => {
-      if (pending && pending.text !== "") events.push({ type: pending.kind, delta: pending.text });
-      pending = undefined;
-    };
-    // The text kept from before holds no blank line, except perhaps one that
-    // the new text completes.
-    for (let end = buffer.indexOf("\n\n", Math.max(0, this.buffer.length - 1)); end >= 0; end = buffer.indexOf("\n\n", start)) {
-      const blockStart = start;
-      start = end + 2;
-      const plain = plainDelta(buffer, blockStart, end);
-      if (plain !== undefined) {
-        if (pending?.kind === plain.kind) pending.text += plain.text;
-        else {
-          flush();
-          pending = plain;
+    const lastBlank = text.lastIndexOf("\n\n");
+    // The kept text holds no blank line, but it may end in a line feed that
+    // the new text's first character makes one.
+    const straddles = this.keptLength > 0 && text.charCodeAt(0) === LINE_FEED && this.keptEndsWithLineFeed();
+    if (lastBlank < 0 && !straddles) {
+      if (text !== "") this.kept.push(text);
+      this.keptLength += text.length;
+      return;
+    }
+    let at = 0;
+    if (this.keptLength > 0) {
+      at = straddles ? 1 : text.indexOf("\n\n") + 2;
+      const joined = this.kept.join("") + text.slice(0, at);
+      this.readBlocks(joined, 0, joined.length - 2, events);
+    }
+    at = this.readBlocks(text, at, lastBlank, events);
+    this.flush(events);
+    this.kept = at < text.length ? [text.slice(at)] : [];
+    this.keptLength = text.length - at;
+  }
+
+  // Reads the blocks of `buffer` from `at` that start at or before
+  // `lastBlank`, so are complete; answers where the next block starts.
+  private readBlocks(buffer: string, at: number, lastBlank: number, events: ChatEvent[]): number {
+    while (at <= lastBlank) {
+      const kind = deltaKindAt(buffer, at);
+      if (kind !== undefined) {
+        kind.run.lastIndex = at;
+        if (kind.run.test(buffer)) {
+          const runEnd = kind.run.lastIndex;
+          if (kind !== this.pending) this.flush(events);
+          this.pending = kind;
+          let text = this.pendingText;
+          for (let from = at + kind.head.length; from < runEnd; from += DELTA_TAIL + kind.head.length) {
+            const quote = buffer.indexOf('"', from);
+            text += buffer.slice(from, quote);
+            from = quote;
+          }
+          this.pendingText = text;
+          at = runEnd;
+          continue;
         }
-        continue;
       }
-      const result = eventFromBlock(buffer.slice(blockStart, end));
+      const end = buffer.indexOf("\n\n", at);
+      const result = eventFromBlock(buffer.slice(at, end));
       if (result.event) {
-        flush();
+        this.flush(events);
         events.push(result.event);
       }
       if (result.terminal) this.terminal = true;
+      at = end + 2;
     }
-    flush();
-    this.buffer = start === 0 ? buffer : buffer.slice(start);
+    return at;
+  }
+
+  private flush(events: ChatEvent[]): void {
+    if (this.pending !== undefined && this.pendingText !== "") events.push({ type: this.pending.type, delta: this.pendingText });
+    this.pending = undefined;
+    this.pendingText = "";
+  }
+
+  private keptEndsWithLineFeed(): boolean {
+    const last = this.kept[this.kept.length - 1]!;
+    return last.charCodeAt(last.length - 1) === LINE_FEED;
   }
 }
 

@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { Glyph } from "../ui/glyphs/glyphs";
+import { usePopMenu } from "../ui/usePopMenu";
 import { viewConfigOf, WEB_WIDGET_TYPES, type SceneAsset } from "./asset";
 import { formatCompactAge } from "./formatCompactAge";
 import { openAddress, openInBrowser } from "./safeLink";
@@ -50,29 +51,13 @@ function MenuItem({ icon, children, onClick, danger, disabled, trailing, checked
 }
 
 export function TileMenu({ asset, size, onTile = false, ...actions }: TileMenuProps) {
-  const [open, setOpen] = useState(false);
+  const { open, close, host: root, triggerProps } = usePopMenu({ escape: true });
   const [copied, setCopied] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
   const pop = useRef<HTMLDivElement>(null);
   const [upward, setUpward] = useState(false);
   const copyTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
 
   useEffect(() => () => clearTimeout(copyTimer.current), []);
-  useEffect(() => {
-    if (!open) return;
-    const outside = (e: MouseEvent) => {
-      if (!root.current?.contains(e.target as Node)) setOpen(false);
-    };
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape") setOpen(false);
-    };
-    window.addEventListener("mousedown", outside, true);
-    window.addEventListener("keydown", onKey);
-    return () => {
-      window.removeEventListener("mousedown", outside, true);
-      window.removeEventListener("keydown", onKey);
-    };
-  }, [open]);
 
   // Near the bottom of the window the menu opens above its trigger instead.
   useLayoutEffect(() => {
@@ -88,7 +73,6 @@ export function TileMenu({ asset, size, onTile = false, ...actions }: TileMenuPr
   const isWebWidget = WEB_WIDGET_TYPES.has(String(asset.type ?? ""));
   const hidden = titleHidden(asset);
   const isPrivate = asset.layer_slug === "private";
-  const close = () => setOpen(false);
 
   const copy = () => {
     if (!address) return;
@@ -110,14 +94,12 @@ export function TileMenu({ asset, size, onTile = false, ...actions }: TileMenuPr
         type="button"
         className="tile-menu-trigger"
         aria-label="More"
-        aria-haspopup="menu"
-        aria-expanded={open}
-        onClick={() => setOpen((o) => !o)}
+        {...triggerProps}
       >
         <span aria-hidden="true">•••</span>
       </button>
       {open && (
-        <div ref={pop} className={"tile-menu-pop" + (upward ? " upward" : "")} role="menu" aria-label={`${asset.name ?? "Asset"} options`}>
+        <div ref={pop} className={"tile-menu-pop menu-panel" + (upward ? " upward" : "")} role="menu" aria-label={`${asset.name ?? "Asset"} options`}>
           {stamp && (
             <MenuItem icon="clock.arrow.circlepath" disabled>
               Updated {formatCompactAge(stamp)} ago

@@ -3,6 +3,8 @@ import { browseProvider, providerAction, type AssetTypeDef, type BrowseItem, typ
 import { createAsset, deleteSceneAsset } from "../api/resources";
 import { tintColor } from "../shell/WorldBadge";
 import { ErrorLine } from "../sheets/ErrorLine";
+import { SearchField } from "../sheets/SearchField";
+import { useBusyWork } from "../sheets/useBusyWork";
 import { useContextMenu } from "../ui/contextMenu";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { assetFromItem, deleteLabel, fillAdded } from "./createFlow";
@@ -23,11 +25,10 @@ interface ProviderDetailProps {
 
 export function ProviderDetail({ entry, type, worldId, sceneId, sceneAssets, onChooseType, onCreate, onAssetAdded, onAssetRemoved }: ProviderDetailProps) {
   const [items, setItems] = useState<BrowseItem[] | null>(null);
-  const [error, setError] = useState<string | null>(null);
+  // Items with an action on their way, and whether it takes them out of the scene.
+  const { busy, error, setError, run: withBusy } = useBusyWork<"adding" | "removing">();
   const [needsConnection, setNeedsConnection] = useState(false);
   const [filter, setFilter] = useState("");
-  // Items with an action on their way, and whether it takes them out of the scene.
-  const [busy, setBusy] = useState<ReadonlyMap<string, "adding" | "removing">>(new Map());
   const assetType = `${entry.id}/${type.id}`;
   const [added, setAdded] = useState<{ type: string; map: ReadonlyMap<string, string> }>({ type: assetType, map: new Map() });
   const addedMap = added.type === assetType ? added.map : new Map<string, string>();
@@ -67,22 +68,6 @@ export function ProviderDetail({ entry, type, worldId, sceneId, sceneAssets, onC
       else map.set(itemId, assetId);
       return { type: assetType, map };
     });
-
-  const withBusy = async (itemId: string, action: "adding" | "removing", work: () => Promise<void>) => {
-    setBusy((s) => new Map(s).set(itemId, action));
-    setError(null);
-    try {
-      await work();
-    } catch (e) {
-      setError((e as Error).message);
-    } finally {
-      setBusy((s) => {
-        const next = new Map(s);
-        next.delete(itemId);
-        return next;
-      });
-    }
-  };
 
   const toggle = (item: BrowseItem) => {
     if (busy.has(item.id)) return;
@@ -152,16 +137,7 @@ export function ProviderDetail({ entry, type, worldId, sceneId, sceneAssets, onC
       </div>
       <div role="tabpanel" aria-label={type.name} className="ab-panel">
         {type.hasSearch !== false && (
-          <input
-            className="field-input ab-filter"
-            type="search"
-            aria-label={`Filter ${typeName}`}
-            placeholder={`Filter ${typeName}…`}
-            spellCheck={false}
-            autoComplete="off"
-            value={filter}
-            onChange={(e) => setFilter(e.target.value)}
-          />
+          <SearchField className="ab-filter" label={`Filter ${typeName}`} placeholder={`Filter ${typeName}…`} value={filter} onChange={setFilter} />
         )}
         <ErrorLine error={error} />
         {items === null && error === null && <p className="muted ab-note">Loading…</p>}
@@ -181,7 +157,7 @@ export function ProviderDetail({ entry, type, worldId, sceneId, sceneAssets, onC
                     <span className={"ab-check" + (isAdded ? " on" : "")} aria-hidden="true">
                       {isAdded ? "✓" : ""}
                     </span>
-                    <span className="ab-item-glyph" style={{ color: colour, background: `color-mix(in srgb, ${colour} 18%, transparent)` }}>
+                    <span className="glyph-chip" style={{ color: colour, background: `color-mix(in srgb, ${colour} 18%, transparent)` }}>
                       <Glyph name={type.icon} size={14} />
                     </span>
                     <span className="ab-item-text">

@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useRef } from "react";
 import type { Integration } from "../api/integrations";
 import { ErrorLine } from "../sheets/ErrorLine";
+import { SearchField } from "../sheets/SearchField";
 import { gridEntries, isDimmed } from "./providerMatch";
 import { ProviderGlyph } from "./ProviderGlyph";
 
@@ -34,16 +35,13 @@ export function ProviderGrid({ integrations, catalog, error, search, onSearch, o
 
   return (
     <div className="ab-grid-screen">
-      <input
+      <SearchField
         ref={field}
-        className="field-input ab-search"
-        type="search"
-        aria-label="Search providers and assets"
+        className="ab-search"
+        label="Search providers and assets"
         placeholder="Search providers and assets…"
-        spellCheck={false}
-        autoComplete="off"
         value={search}
-        onChange={(e) => onSearch(e.target.value)}
+        onChange={onSearch}
       />
       <ErrorLine error={error} />
       {integrations === null ? (

@@ -1,7 +1,7 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { fetchJobShareLink } from "../api/jobs";
 import { withoutToken } from "./jobFrameUrl";
-import { useOutsidePress } from "./useOutsidePress";
+import { usePopMenu } from "../ui/usePopMenu";
 
 const COPIED_MS = 900;
 
@@ -11,11 +11,8 @@ interface JobMenuProps {
 }
 
 export function JobMenu({ address, jobId }: JobMenuProps) {
-  const [open, setOpen] = useState(false);
+  const { open, close, host, triggerProps } = usePopMenu({ escape: true });
   const [copy, setCopy] = useState<"idle" | "creating" | "copied">("idle");
-  const host = useRef<HTMLDivElement>(null);
-  const close = useCallback(() => setOpen(false), []);
-  useOutsidePress(host, open, close, { escape: true });
 
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(() => () => {
@@ -32,11 +29,11 @@ export function JobMenu({ address, jobId }: JobMenuProps) {
       timer.current = setTimeout(() => {
         timer.current = null;
         setCopy("idle");
-        setOpen(false);
+        close();
       }, COPIED_MS);
     } catch {
       setCopy("idle");
-      setOpen(false);
+      close();
     }
   };
 
@@ -47,21 +44,19 @@ export function JobMenu({ address, jobId }: JobMenuProps) {
         className="icon-button job-sheet-action"
         aria-label="More"
         title="More"
-        aria-haspopup="menu"
-        aria-expanded={open}
-        onClick={() => setOpen((o) => !o)}
+        {...triggerProps}
       >
         ⋯
       </button>
       {open && (
-        <div className="job-menu-pop" role="menu">
+        <div className="job-menu-pop menu-panel" role="menu">
           <a
             role="menuitem"
             className="job-menu-item"
             href={withoutToken(address)}
             target="_blank"
             rel="noopener noreferrer"
-            onClick={() => setOpen(false)}
+            onClick={close}
           >
             Open in new window
           </a>

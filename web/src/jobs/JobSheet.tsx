@@ -1,5 +1,7 @@
 import "./jobs.css";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useRef, useState } from "react";
+import { IconButton } from "../sheets/IconButton";
+import { useBodyClass, useSheetOpen } from "../sheets/useSheetOpen";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { useBottomSheet } from "../ui/useBottomSheet";
 import { draftScopeOf } from "./jobSheetState";
@@ -39,31 +41,16 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, worldId, title, onClose, onN
   const { height, transition, gripProps } = useBottomSheet({ ...JOB_SHEET_DETENTS, onClose });
   const { frame, loaded, iframeRef, onLoad, deliver } = job;
 
-  const live = useRef({ popped, onClose });
-  live.current = { popped, onClose };
-  useEffect(() => {
-    document.body.classList.add("sheet-open");
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== "Escape") return;
-      // An asset sheet above this one takes its own Escape.
-      if (document.querySelector(".asset-sheet")) return;
-      if (live.current.popped) setPopped(false);
-      else live.current.onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => {
-      document.body.classList.remove("sheet-open");
-      window.removeEventListener("keydown", onKey);
-    };
-  }, []);
+  useSheetOpen(() => {
+    // An asset sheet above this one takes its own Escape.
+    if (document.querySelector(".asset-sheet")) return;
+    if (popped) setPopped(false);
+    else onClose();
+  });
 
   // The app shell leaves room for the docked panel while it shows.
   const docked = wide && !popped;
-  useEffect(() => {
-    if (!docked) return;
-    document.body.classList.add("job-sheet-docked");
-    return () => document.body.classList.remove("job-sheet-docked");
-  }, [docked]);
+  useBodyClass("job-sheet-docked", docked);
 
   // The composer keeps the text and files of a send that failed; the line
   // above it says why.
@@ -106,7 +93,7 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, worldId, title, onClose, onN
             </div>
           )}
           <div className="job-sheet-bar">
-            <span className="jobs-sheet-chip" style={{ background: "#60a5fa" }}>
+            <span className="glyph-chip" style={{ background: "#60a5fa" }}>
               <Glyph name="text.bubble" size={16} />
             </span>
             <h2 className="job-sheet-title" title={title || undefined}>
@@ -119,19 +106,12 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, worldId, title, onClose, onN
                 </button>
               )}
               {frame && <JobMenu address={frame.address} jobId={frameJobId} />}
-              <button
-                type="button"
-                className="icon-button job-sheet-action"
-                title={popped ? "Dock panel" : "Pop out"}
-                aria-label={popped ? "Dock panel" : "Pop out"}
-                aria-pressed={popped}
-                onClick={() => setPopped((p) => !p)}
-              >
+              <IconButton className="icon-button job-sheet-action" label={popped ? "Dock panel" : "Pop out"} pressed={popped} onClick={() => setPopped((p) => !p)}>
                 <Glyph name={popped ? "rectangle.on.rectangle" : "macwindow"} size={15} />
-              </button>
-              <button type="button" className="icon-button job-sheet-action" title="Close" aria-label="Close" onClick={onClose}>
+              </IconButton>
+              <IconButton className="icon-button job-sheet-action" label="Close" onClick={onClose}>
                 ×
-              </button>
+              </IconButton>
             </div>
           </div>
         </header>

@@ -1,10 +1,10 @@
 import "./jobs.css";
-import { memo, useCallback, useRef, useState } from "react";
+import { memo } from "react";
 import { Glyph } from "../ui/glyphs/glyphs";
+import { usePopMenu } from "../ui/usePopMenu";
 import { formatCountdown } from "./ages";
 import { scheduleView, type ScheduleAssetLike } from "./scheduleAsset";
 import { useCountdownClock } from "./useCountdownClock";
-import { useOutsidePress } from "./useOutsidePress";
 
 type ScheduleAction<A> = (asset: A) => void;
 
@@ -22,13 +22,10 @@ function ScheduleTileView<A extends ScheduleAssetLike>({ asset, pulsing, onEdit,
   const view = scheduleView(asset);
   const counting = view.active && view.nextRunAt !== null;
   const now = useCountdownClock(view.nextRunAt, counting);
-  const [menuOpen, setMenuOpen] = useState(false);
-  const menuRef = useRef<HTMLDivElement>(null);
-  const closeMenu = useCallback(() => setMenuOpen(false), []);
-  useOutsidePress(menuRef, menuOpen, closeMenu);
+  const menu = usePopMenu();
 
   const choose = (action: ScheduleAction<A>) => () => {
-    setMenuOpen(false);
+    menu.close();
     action(asset);
   };
 
@@ -39,7 +36,7 @@ function ScheduleTileView<A extends ScheduleAssetLike>({ asset, pulsing, onEdit,
       style={{ ["--schedule-tint" as string]: view.tint }}
       data-asset-id={asset.id}
     >
-      <button type="button" className="schedule-tile-main" title="Edit schedule" onClick={() => onEdit(asset)}>
+      <button type="button" className="schedule-tile-main focus-ring" title="Edit schedule" onClick={() => onEdit(asset)}>
         <span
           className="schedule-tile-icon"
           style={{ color: view.tint, background: `color-mix(in srgb, ${view.tint} ${view.active ? 14 : 8}%, transparent)` }}
@@ -79,19 +76,12 @@ function ScheduleTileView<A extends ScheduleAssetLike>({ asset, pulsing, onEdit,
           )}
         </span>
       </button>
-      <div className="schedule-tile-menu-host" ref={menuRef}>
-        <button
-          type="button"
-          className="schedule-tile-menu-button"
-          aria-label="Schedule actions"
-          aria-haspopup="menu"
-          aria-expanded={menuOpen}
-          onClick={() => setMenuOpen((o) => !o)}
-        >
+      <div className="schedule-tile-menu-host" ref={menu.host}>
+        <button type="button" className="schedule-tile-menu-button" aria-label="Schedule actions" {...menu.triggerProps}>
           ⋯
         </button>
-        {menuOpen && (
-          <div className="schedule-tile-menu" role="menu">
+        {menu.open && (
+          <div className="schedule-tile-menu menu-panel" role="menu">
             <button type="button" role="menuitem" onClick={choose(onViewRuns)}>
               View Runs
             </button>

@@ -4,7 +4,9 @@ import { addMember, githubSuggestions, listMembers, removeMember, type GithubSug
 import { MemberAvatar } from "./MemberAvatar";
 import { isEmailAddress, memberSubtitle, memberTitle, MIN_USER_QUERY } from "./memberFormat";
 import { ErrorLine } from "./ErrorLine";
+import { SearchField } from "./SearchField";
 import { SHEET_DETENTS, SettingsHead, Sheet } from "./Sheet";
+import { useBusyWork } from "./useBusyWork";
 import { useMemberSearch } from "./useMemberSearch";
 
 export function MembersSheet({ scene, onClose }: { scene: SceneNode | null; onClose: () => void }) {
@@ -20,9 +22,8 @@ type Busy = `invite:${string}` | `add:${number}` | `remove:${string}`;
 function MembersForm({ sceneId, onClose }: { sceneId: string; onClose: () => void }) {
   const [members, setMembers] = useState<Member[] | null>(null);
   const [suggestions, setSuggestions] = useState<GithubSuggestion[]>([]);
-  const [error, setError] = useState<string | null>(null);
   const [query, setQuery] = useState("");
-  const [busy, setBusy] = useState<Busy | null>(null);
+  const { busy, error, setError, run: runWork } = useBusyWork();
   const { users, searching, clear } = useMemberSearch(query);
 
   useEffect(() => {
@@ -40,17 +41,7 @@ function MembersForm({ sceneId, onClose }: { sceneId: string; onClose: () => voi
     };
   }, [sceneId]);
 
-  const run = async (action: Busy, work: () => Promise<void>) => {
-    setBusy(action);
-    setError(null);
-    try {
-      await work();
-    } catch (e) {
-      setError((e as Error).message);
-    } finally {
-      setBusy(null);
-    }
-  };
+  const run = (action: Busy, work: () => Promise<void>) => runWork(action, true, work);
 
   const add = (action: Busy, invite: MemberInvite) =>
     run(action, async () => {
@@ -71,20 +62,19 @@ function MembersForm({ sceneId, onClose }: { sceneId: string; onClose: () => voi
 
   const email = isEmailAddress(query) ? query.trim() : null;
   const shortQuery = query.trim().length < MIN_USER_QUERY;
-  const isBusy = (action: Busy) => busy === action;
+  const isBusy = (action: Busy) => busy.has(action);
 
   return (
     <Sheet title="Members" className="members-sheet" {...SHEET_DETENTS.members} onClose={onClose} header={<SettingsHead title="Members" onDone={onClose} />}>
       <div className="settings-body">
         <div className="members-input-row">
-          <input
-            className="members-input field-input"
-            aria-label="Invite by e-mail or find a GitHub user"
+          <SearchField
+            className="members-input"
+            type="text"
+            label="Invite by e-mail or find a GitHub user"
             placeholder="Search by name, email, or GitHub username…"
-            spellCheck={false}
-            autoComplete="off"
             value={query}
-            onChange={(e) => setQuery(e.target.value)}
+            onChange={setQuery}
           />
           {searching && (
             <span className="members-searching" aria-label="Searching">

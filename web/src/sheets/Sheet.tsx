@@ -1,5 +1,6 @@
 import { useEffect, useRef, type ReactNode } from "react";
 import { useBottomSheet } from "../ui/useBottomSheet";
+import { useSheetOpen } from "./useSheetOpen";
 
 interface SheetProps {
   // The dialog's accessible name; shown as a plain heading unless `header` is given.
@@ -21,17 +22,9 @@ export function Sheet({ title, detents, initial, onClose, className, header, chi
   const { height, transition, gripProps } = useBottomSheet({ detents, initial, onClose });
   const dialog = useRef<HTMLElement>(null);
 
-  useEffect(() => {
-    document.body.classList.add("sheet-open");
-    const onKey = (e: KeyboardEvent) => {
-      if (closeOnEscape && e.key === "Escape") onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => {
-      document.body.classList.remove("sheet-open");
-      window.removeEventListener("keydown", onKey);
-    };
-  }, [onClose, closeOnEscape]);
+  useSheetOpen(() => {
+    if (closeOnEscape) onClose();
+  });
 
   // A modal takes the focus unless a field inside has already claimed it.
   useEffect(() => {
@@ -72,7 +65,7 @@ export function SettingsHead({ title, onDone, doneLabel = "Done", busy = false }
     <header className="settings-head">
       <span />
       <h2 className="settings-head-title">{title}</h2>
-      <button type="button" className="settings-done" onClick={onDone} disabled={busy}>
+      <button type="button" className="settings-done focus-ring" onClick={onDone} disabled={busy}>
         {doneLabel}
       </button>
     </header>
