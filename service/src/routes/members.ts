@@ -4,8 +4,7 @@ import { requireScene, requireUser } from "../http/auth.ts";
 import { readJsonObject, sendJson } from "../http/io.ts";
 import { refuseUnknownKeys, requiredText } from "../http/fields.ts";
 import { actorOf } from "../state/store.ts";
-import { newId } from "../state/ids.ts";
-import type { Member } from "../state/model.ts";
+import { newMember, type Member } from "../state/model.ts";
 
 export function memberRoutes(router: Router): void {
   router.add("GET", "/api/scenes/:id/members", (ctx) => {
@@ -24,6 +23,7 @@ export function memberRoutes(router: Router): void {
     const role = requiredText(body, "role");
     if (role !== "member") throw badRequest('role must be "member"');
     const existing = ctx.runtime.store.members(node.id);
+    const invited_at = new Date().toISOString();
     let member: Member;
     if (byEmail) {
       const email = requiredText(body, "email").trim();
@@ -32,15 +32,18 @@ export function memberRoutes(router: Router): void {
         throw new HttpError(409, `${email} is already a member`);
       }
       const known = ctx.runtime.store.userByEmail(email);
-      member = blankMember(known?.name || email.split("@")[0]!, role);
-      member.email = email;
+      member = newMember({ name: known?.name || email.split("@")[0]!, role, email, invited_at });
     } else {
       if (typeof body.githubId !== "number") throw badRequest("githubId must be a number");
       const login = requiredText(body, "githubUsername");
       if (existing.some((m) => m.github_username === login)) throw new HttpError(409, `${login} is already a member`);
-      member = blankMember(requiredText(body, "name"), role);
-      member.github_username = login;
-      member.avatar_url = `https://avatars.example.com/${encodeURIComponent(login)}.png`;
+      member = newMember({
+        name: requiredText(body, "name"),
+        role,
+        github_username: login,
+        avatar_url: `https://avatars.example.com/${encodeURIComponent(login)}.png`,
+        invited_at,
+      });
     }
     sendJson(ctx.res, 201, ctx.runtime.store.addMember(node.id, member, actorOf(user)));
   });
@@ -54,17 +57,4 @@ export function memberRoutes(router: Router): void {
     ctx.runtime.store.removeMember(node.id, member.id, actorOf(user));
     sendJson(ctx.res, 200, { ok: true });
   });
-}
-
-function blankMember(name: string, role: string): Member {
-  return {
-    id: newId("mem"),
-    name,
-    github_username: null,
-    email: null,
-    avatar_url: null,
-    role,
-    joined_at: null,
-    invited_at: new Date().toISOString(),
-  };
 }

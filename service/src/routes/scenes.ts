@@ -5,7 +5,7 @@ import { readJsonObject, sendJson, type JsonObject } from "../http/io.ts";
 import { isObject, optionalText, refuseUnknownKeys, requiredText } from "../http/fields.ts";
 import { actorOf } from "../state/store.ts";
 import { newId } from "../state/ids.ts";
-import type { Member, SceneNode, User } from "../state/model.ts";
+import { newMember, type SceneNode, type User } from "../state/model.ts";
 
 // Worlds and scenes: a world is a scene without a parent.
 export function sceneRoutes(router: Router): void {
@@ -84,16 +84,14 @@ function createNode(ctx: RequestContext, user: User, body: JsonObject, parent: S
     created_at: now,
     updated_at: now,
   };
-  const owner: Member = {
-    id: newId("mem"),
+  const owner = newMember({
     name: user.name || user.email,
     github_username: user.github_username,
     email: user.email,
     avatar_url: user.avatar_url,
     role: "owner",
     joined_at: now,
-    invited_at: null,
-  };
+  });
   return store.createNode(node, owner, actorOf(user));
 }
 

@@ -1,5 +1,6 @@
 // Records as the service keeps and answers them. Keys are the service's own
 // (snake case for records, as the front end reads them).
+import { newId } from "./ids.ts";
 
 export interface User {
   id: string;
@@ -59,6 +60,11 @@ export interface Member {
   role: string;
   joined_at: string | null;
   invited_at: string | null;
+}
+
+// A new member with a fresh id; what is not given is not known yet.
+export function newMember(fields: Pick<Member, "name" | "role"> & Partial<Omit<Member, "id">>): Member {
+  return { id: newId("mem"), github_username: null, email: null, avatar_url: null, joined_at: null, invited_at: null, ...fields };
 }
 
 export interface Job {

@@ -77,6 +77,18 @@ async function timed(run: () => Promise<unknown>): Promise<number> {
 
 const start = (): MessageList => new MessageList([{ id: "a1", role: "assistant", parts: [] }]);
 
+// A thousand events take about a millisecond, near the timer's grain, so
+// each of those figures is the mean of this many runs in a row.
+const SLICE_RUNS = 8;
+
+async function timedSlice(run: () => Promise<unknown>): Promise<number> {
+  return (
+    (await timed(async () => {
+      for (let i = 0; i < SLICE_RUNS; i++) await run();
+    })) / SLICE_RUNS
+  );
+}
+
 // Best of `rounds`, each side run alternately so both see the same machine.
 async function measure(count: number, rounds: number) {
   const events = turnEvents(count);
@@ -87,12 +99,12 @@ async function measure(count: number, rounds: number) {
   for (let round = 0; round < rounds; round++) {
     best.floor = Math.min(best.floor, await timed(() => floor(all)));
     best.engine = Math.min(best.engine, await timed(() => applied(all, start())));
-    best.first = Math.min(best.first, await timed(() => applied(first, start())));
-    // The last thousand events land on the list the first ones built.
+    best.first = Math.min(best.first, await timedSlice(() => applied(first, start())));
+    // The last thousand events land on the list the first ones built, each
+    // run on its own copy of it (the list's records are never changed).
     const built = start();
     await applied(chunked(events.slice(0, -1000)), built);
-    const prepared = new MessageList(built.messages);
-    best.last = Math.min(best.last, await timed(() => applied(last, prepared)));
+    best.last = Math.min(best.last, await timedSlice(() => applied(last, new MessageList(built.messages))));
   }
   const check = await applied(all, start());
   return { ...best, parts: check[0]!.parts.length };

@@ -5,6 +5,7 @@ import { TileMenu } from "../grid/TileMenu";
 import { tileSize, type TileSizeName } from "../grid/tileSizes";
 import { GlyphChip } from "../grid/views/GlyphChip";
 import type { Anchor, AnchorToggle } from "../scene/anchors";
+import { IconButton } from "../sheets/IconButton";
 import { useBodyClass, useSheetOpen } from "../sheets/useSheetOpen";
 import { ItemDetail } from "../widgets/ItemDetail";
 import type { ListItem } from "../widgets/listItem";
@@ -149,19 +150,12 @@ export function AssetSheet({
           onToggleShareLink={onToggleShareLink}
         />
       )}
-      <button
-        type="button"
-        className="asset-sheet-button"
-        title={docked ? "Show full size" : "Dock to sidebar"}
-        aria-label={docked ? "Show full size" : "Dock to sidebar"}
-        aria-pressed={docked}
-        onClick={switchPresentation}
-      >
+      <IconButton className="asset-sheet-button" label={docked ? "Show full size" : "Dock to sidebar"} pressed={docked} onClick={switchPresentation}>
         <DockGlyph docked={docked} />
-      </button>
-      <button type="button" className="asset-sheet-button" title="Close" aria-label="Close" onClick={onClose}>
+      </IconButton>
+      <IconButton className="asset-sheet-button" label="Close" onClick={onClose}>
         <CloseGlyph />
-      </button>
+      </IconButton>
     </div>
   );
 
@@ -189,7 +183,7 @@ export function AssetSheet({
 
   return createPortal(
     <>
-      {!docked && asset && <div className="asset-sheet-backdrop" onClick={onClose} />}
+      {!docked && asset && <div className="sheet-backdrop asset-sheet-backdrop" onClick={onClose} />}
       <section
         ref={sheet}
         className={"asset-sheet " + (docked ? "asset-sheet-docked" : "asset-sheet-zoom") + (web && !detail ? " web" : "")}

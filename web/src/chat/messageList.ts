@@ -16,10 +16,45 @@ interface Place {
   part: number;
 }
 
+// The parts of one message as a batch changes them. Changed and added parts
+// are noted aside, and the message's new array is made once, in one copy,
+// when the batch is done.
+class PartsDraft {
+  private readonly changed = new Map<number, ChatPart>();
+  private readonly added: ChatPart[] = [];
+
+  constructor(private readonly base: readonly ChatPart[]) {}
+
+  get length(): number {
+    return this.base.length + this.added.length;
+  }
+
+  at(index: number): ChatPart | undefined {
+    const from = this.base.length;
+    return index >= from ? this.added[index - from] : (this.changed.get(index) ?? this.base[index]);
+  }
+
+  set(index: number, part: ChatPart): void {
+    const from = this.base.length;
+    if (index >= from) this.added[index - from] = part;
+    else this.changed.set(index, part);
+  }
+
+  push(part: ChatPart): void {
+    this.added.push(part);
+  }
+
+  build(): ChatPart[] {
+    const parts = this.base.concat(this.added);
+    for (const [index, part] of this.changed) parts[index] = part;
+    return parts;
+  }
+}
+
 // The message list as events change it. Every change answers a new list in
 // which only the changed messages are new records. Where each call sits is
 // kept in an index, so finding it does not walk the whole list, and the
-// events of one batch copy a message's parts at most once, so a long stream
+// events of one batch copy a message's parts once at most, so a long stream
 // costs time in proportion to its length.
 export class MessageList {
   private list: ChatMessage[];
@@ -41,55 +76,49 @@ export class MessageList {
   // Applies the "text", "reasoning" and "tool" events of a batch for the
   // assistant message `targetId`; other events are the engine's business.
   apply(events: readonly ChatEvent[], targetId: string): ChatMessage[] {
-    const list = this.list.slice();
-    const fresh = new Set<number>();
     const places = this.index();
-    const writable = (index: number): ChatMessage => {
-      if (!fresh.has(index)) {
-        list[index] = { ...list[index]!, parts: list[index]!.parts.slice() };
-        fresh.add(index);
-      }
-      return list[index]!;
+    let list = this.list;
+    const drafts = new Map<number, PartsDraft>();
+    const draft = (index: number): PartsDraft => {
+      let found = drafts.get(index);
+      if (!found) drafts.set(index, (found = new PartsDraft(list[index]!.parts)));
+      return found;
     };
     let target = -1;
     const targetIndex = (): number => {
       if (target >= 0) return target;
       target = findTarget(list, targetId);
       if (target < 0) {
-        list.push({ id: targetId, role: "assistant", parts: [] });
+        list = [...list, { id: targetId, role: "assistant", parts: [] }];
         target = list.length - 1;
-        fresh.add(target);
       }
       return target;
     };
-    let changed = false;
     for (const event of events) {
       if (event.type === "text" || event.type === "reasoning") {
-        const message = writable(targetIndex());
-        const last = message.parts[message.parts.length - 1];
-        if (last && last.type === event.type) {
-          message.parts[message.parts.length - 1] = { type: event.type, text: (last as { text: string }).text + event.delta };
-        } else {
-          message.parts.push({ type: event.type, text: event.delta });
-        }
-        changed = true;
+        const parts = draft(targetIndex());
+        const last = parts.at(parts.length - 1);
+        if (last && last.type === event.type) parts.set(parts.length - 1, { type: event.type, text: (last as { text: string }).text + event.delta });
+        else parts.push({ type: event.type, text: event.delta });
       } else if (event.type === "tool") {
         const place = places.get(event.tool.id);
         if (place) {
-          const message = writable(place.message);
-          const part = message.parts[place.part] as { type: "tool"; tool: ToolCall };
-          message.parts[place.part] = { type: "tool", tool: mergeToolCall(part.tool, event.tool) };
+          const parts = draft(place.message);
+          const part = parts.at(place.part) as { type: "tool"; tool: ToolCall };
+          parts.set(place.part, { type: "tool", tool: mergeToolCall(part.tool, event.tool) });
         } else {
           const at = targetIndex();
-          const message = writable(at);
-          places.set(event.tool.id, { message: at, part: message.parts.length });
-          message.parts.push({ type: "tool", tool: mergeToolCall(undefined, event.tool) });
+          const parts = draft(at);
+          places.set(event.tool.id, { message: at, part: parts.length });
+          parts.push({ type: "tool", tool: mergeToolCall(undefined, event.tool) });
         }
-        changed = true;
       }
     }
-    if (changed) this.list = list;
-    return this.list;
+    if (drafts.size === 0) return this.list;
+    if (list === this.list) list = list.slice();
+    for (const [index, parts] of drafts) list[index] = { ...list[index]!, parts: parts.build() };
+    this.list = list;
+    return list;
   }
 
   // Changes every part of the call `id` through `change`.

@@ -99,7 +99,7 @@ export function TileMenu({ asset, size, onTile = false, ...actions }: TileMenuPr
         <span aria-hidden="true">•••</span>
       </button>
       {open && (
-        <div ref={pop} className={"tile-menu-pop" + (upward ? " upward" : "")} role="menu" aria-label={`${asset.name ?? "Asset"} options`}>
+        <div ref={pop} className={"tile-menu-pop menu-panel" + (upward ? " upward" : "")} role="menu" aria-label={`${asset.name ?? "Asset"} options`}>
           {stamp && (
             <MenuItem icon="clock.arrow.circlepath" disabled>
               Updated {formatCompactAge(stamp)} ago

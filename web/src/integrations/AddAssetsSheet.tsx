@@ -92,7 +92,7 @@ function AssetBrowser({ worldId, sceneId, assets, onClose, onAssetAdded, onAsset
         </button>
       )}
       <h2 className="settings-head-title">{title}</h2>
-      <button type="button" className="settings-done" onClick={onClose}>
+      <button type="button" className="settings-done focus-ring" onClick={onClose}>
         Done
       </button>
     </header>

@@ -157,7 +157,7 @@ export function ProviderDetail({ entry, type, worldId, sceneId, sceneAssets, onC
                     <span className={"ab-check" + (isAdded ? " on" : "")} aria-hidden="true">
                       {isAdded ? "✓" : ""}
                     </span>
-                    <span className="ab-item-glyph" style={{ color: colour, background: `color-mix(in srgb, ${colour} 18%, transparent)` }}>
+                    <span className="glyph-chip" style={{ color: colour, background: `color-mix(in srgb, ${colour} 18%, transparent)` }}>
                       <Glyph name={type.icon} size={14} />
                     </span>
                     <span className="ab-item-text">

@@ -55,7 +55,7 @@ function AllJobsSheetBody({ sceneId, initialFilter, counts, jobs, assets, onClos
 
   const header = (
     <header className="asset-sheet-head">
-      <span className="jobs-sheet-chip" style={{ background: "#a78bfa" }}>
+      <span className="glyph-chip" style={{ background: "#a78bfa" }}>
         <Glyph name="play.circle" size={16} />
       </span>
       <h2 className="jobs-sheet-name">Jobs</h2>

@@ -32,7 +32,7 @@ export const JobCard = memo(function JobCard({ job, assets: sceneAssets, onOpen 
   const count = messageCount(job);
   const title = jobTitle(job);
   return (
-    <button type="button" className="jobs-strip-card" onClick={() => onOpen(job.id)}>
+    <button type="button" className="jobs-strip-card focus-ring" onClick={() => onOpen(job.id)}>
       <span className="jc-top">
         <span className="jc-assets">
           {assets.slice(0, SHOWN_ASSETS).map((asset, i) => {

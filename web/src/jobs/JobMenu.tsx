@@ -49,7 +49,7 @@ export function JobMenu({ address, jobId }: JobMenuProps) {
         ⋯
       </button>
       {open && (
-        <div className="job-menu-pop" role="menu">
+        <div className="job-menu-pop menu-panel" role="menu">
           <a
             role="menuitem"
             className="job-menu-item"

@@ -1,5 +1,6 @@
 import "./jobs.css";
 import { useCallback, useRef, useState } from "react";
+import { IconButton } from "../sheets/IconButton";
 import { useBodyClass, useSheetOpen } from "../sheets/useSheetOpen";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { useBottomSheet } from "../ui/useBottomSheet";
@@ -92,7 +93,7 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, worldId, title, onClose, onN
             </div>
           )}
           <div className="job-sheet-bar">
-            <span className="jobs-sheet-chip" style={{ background: "#60a5fa" }}>
+            <span className="glyph-chip" style={{ background: "#60a5fa" }}>
               <Glyph name="text.bubble" size={16} />
             </span>
             <h2 className="job-sheet-title" title={title || undefined}>
@@ -105,19 +106,12 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, worldId, title, onClose, onN
                 </button>
               )}
               {frame && <JobMenu address={frame.address} jobId={frameJobId} />}
-              <button
-                type="button"
-                className="icon-button job-sheet-action"
-                title={popped ? "Dock panel" : "Pop out"}
-                aria-label={popped ? "Dock panel" : "Pop out"}
-                aria-pressed={popped}
-                onClick={() => setPopped((p) => !p)}
-              >
+              <IconButton className="icon-button job-sheet-action" label={popped ? "Dock panel" : "Pop out"} pressed={popped} onClick={() => setPopped((p) => !p)}>
                 <Glyph name={popped ? "rectangle.on.rectangle" : "macwindow"} size={15} />
-              </button>
-              <button type="button" className="icon-button job-sheet-action" title="Close" aria-label="Close" onClick={onClose}>
+              </IconButton>
+              <IconButton className="icon-button job-sheet-action" label="Close" onClick={onClose}>
                 ×
-              </button>
+              </IconButton>
             </div>
           </div>
         </header>

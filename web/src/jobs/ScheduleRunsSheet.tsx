@@ -54,7 +54,7 @@ export function ScheduleRunsSheet<A extends ScheduleAssetLike>({ schedule: asset
               const mark = runMark(run);
               return (
                 <li key={run.id}>
-                  <button type="button" className="run-row" onClick={() => onSelectJob(run.id)}>
+                  <button type="button" className="run-row focus-ring" onClick={() => onSelectJob(run.id)}>
                     <span className={`run-mark run-${mark}`} role="img" aria-label={MARK_LABELS[mark]}>
                       {MARKS[mark]}
                     </span>

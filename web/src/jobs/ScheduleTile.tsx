@@ -36,7 +36,7 @@ function ScheduleTileView<A extends ScheduleAssetLike>({ asset, pulsing, onEdit,
       style={{ ["--schedule-tint" as string]: view.tint }}
       data-asset-id={asset.id}
     >
-      <button type="button" className="schedule-tile-main" title="Edit schedule" onClick={() => onEdit(asset)}>
+      <button type="button" className="schedule-tile-main focus-ring" title="Edit schedule" onClick={() => onEdit(asset)}>
         <span
           className="schedule-tile-icon"
           style={{ color: view.tint, background: `color-mix(in srgb, ${view.tint} ${view.active ? 14 : 8}%, transparent)` }}
@@ -81,7 +81,7 @@ function ScheduleTileView<A extends ScheduleAssetLike>({ asset, pulsing, onEdit,
           ⋯
         </button>
         {menu.open && (
-          <div className="schedule-tile-menu" role="menu">
+          <div className="schedule-tile-menu menu-panel" role="menu">
             <button type="button" role="menuitem" onClick={choose(onViewRuns)}>
               View Runs
             </button>

@@ -14,7 +14,7 @@ export const SessionRow = memo(function SessionRow({ job, onOpen }: SessionRowPr
   const count = messageCount(job);
   const title = job.title && job.title.trim() !== "" ? job.title : system ? "System run" : "Session";
   return (
-    <button type="button" className="session-row" onClick={() => onOpen(job.id)}>
+    <button type="button" className="session-row focus-ring" onClick={() => onOpen(job.id)}>
       <span className={"session-row-glyph" + (system ? " is-system" : "")}>
         <Glyph name={system ? "gearshape" : "terminal"} size={13} />
       </span>

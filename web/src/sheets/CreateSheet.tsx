@@ -60,7 +60,7 @@ function CreateForm({ parentId, onClose, onCreated }: Omit<CreateSheetProps, "op
         Cancel
       </button>
       <h2 className="settings-head-title">New {noun}</h2>
-      <button type="button" className="settings-done" onClick={create} disabled={creating || name.trim() === ""}>
+      <button type="button" className="settings-done focus-ring" onClick={create} disabled={creating || name.trim() === ""}>
         {creating ? "Creating…" : "Create"}
       </button>
     </header>

@@ -167,7 +167,7 @@ function ResultRow({ result, index, selected, onHover, onOpen }: {
       onMouseMove={selected ? undefined : onHover}
       onClick={onOpen}
     >
-      <span className="search-result-glyph" style={{ background: tintColor(result.tint) ?? `#${kind.color}` }}>
+      <span className="glyph-chip" style={{ background: tintColor(result.tint) ?? `#${kind.color}` }}>
         <Glyph name={result.icon_name || kind.glyph} size={14} />
       </span>
       <span className="search-result-text">

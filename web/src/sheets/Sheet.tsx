@@ -65,7 +65,7 @@ export function SettingsHead({ title, onDone, doneLabel = "Done", busy = false }
     <header className="settings-head">
       <span />
       <h2 className="settings-head-title">{title}</h2>
-      <button type="button" className="settings-done" onClick={onDone} disabled={busy}>
+      <button type="button" className="settings-done focus-ring" onClick={onDone} disabled={busy}>
         {doneLabel}
       </button>
     </header>

@@ -14,7 +14,7 @@ export function Switch({ checked, onChange, label, id, describedBy }: {
       aria-checked={checked}
       aria-label={label}
       aria-describedby={describedBy}
-      className={"ios-switch" + (checked ? " on" : "")}
+      className={"ios-switch focus-ring" + (checked ? " on" : "")}
       onClick={() => onChange(!checked)}
     >
       <span className="ios-switch-knob" />

@@ -45,7 +45,7 @@ function UsageBody({ sceneId, isRoot }: { sceneId: string; isRoot: boolean }) {
             type="button"
             role="radio"
             aria-checked={p.id === period}
-            className={"usage-period-chip" + (p.id === period ? " active" : "")}
+            className={"usage-period-chip focus-ring" + (p.id === period ? " active" : "")}
             onClick={() => setPeriod(p.id)}
           >
             {p.label}

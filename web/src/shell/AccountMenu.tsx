@@ -45,7 +45,7 @@ export function AccountMenu({ user, open, onToggle, onClose, onSettings, onWhats
   return (
     <div className="account">
       {open && (
-        <div ref={popoverRef} className="account-popover" role="menu">
+        <div ref={popoverRef} className="account-popover menu-panel" role="menu">
           <div className="account-popover-header">
             <Avatar user={user} size={36} />
             <div className="account-text">

@@ -8,7 +8,7 @@ export function tintColor(tint: string | null | undefined): string | null {
 
 export function WorldBadge({ world }: { world: SceneNode | null }) {
   return (
-    <span className="world-badge" style={{ background: tintColor(world?.tint) ?? "var(--accent)" }}>
+    <span className="glyph-chip" style={{ background: tintColor(world?.tint) ?? "var(--accent)" }}>
       <Glyph name={world?.icon_name || "building.2"} size={16} />
     </span>
   );

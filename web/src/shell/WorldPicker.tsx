@@ -44,7 +44,7 @@ export function WorldPicker(props: WorldPickerProps) {
         </button>
       </div>
       {menuOpen && worlds !== null && (
-        <div className="world-menu" role="menu">
+        <div className="world-menu menu-panel" role="menu">
           <div className="world-menu-list">
             {worlds.map((world) => (
               <button

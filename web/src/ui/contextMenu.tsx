@@ -173,7 +173,7 @@ export function ContextMenuProvider({ children }: { children: ReactNode }) {
       {menu && (
         <div
           ref={menuRef}
-          className="context-menu"
+          className="context-menu menu-panel"
           role="menu"
           tabIndex={-1}
           onKeyDown={onKeyDown}
