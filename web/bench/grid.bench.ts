@@ -22,6 +22,35 @@ it("draws a large scene from its cache close to inserting its final markup", asy
   expect(full.render).toBeGreaterThan(0);
 });
 
+interface TraceEvent {
+  name: string;
+  ph: string;
+  pid: number;
+  tid: number;
+  ts: number;
+  dur?: number;
+  tdur?: number;
+  args?: { name?: string };
+}
+
+// Each frame's own work on the page's main thread, from a trace: the task
+// that runs the frame (input, frame callbacks, style, layout, paint, commit),
+// as time passed and as time the thread ran. Timing a frame from inside the
+// page would also count the tasks queued behind it and often the next frame;
+// on a busy machine the time passed also holds the time other programs had
+// the processor, which the time the thread ran leaves out.
+function mainThreadWork(trace: { traceEvents: TraceEvent[] }): { frames: { wall: number; cpu: number }[]; longestOther: number } {
+  const events = trace.traceEvents;
+  const mains = new Set(events.filter((e) => e.name === "thread_name" && e.args?.name === "CrRendererMain").map((e) => `${e.pid}:${e.tid}`));
+  const onMain = events.filter((e) => e.ph === "X" && e.dur !== undefined && mains.has(`${e.pid}:${e.tid}`));
+  const frameStarts = onMain.filter((e) => e.name === "ProxyMain::BeginMainFrame");
+  const frames = frameStarts.map((e) => ({ wall: e.dur! / 1000, cpu: (e.tdur ?? e.dur!) / 1000 }));
+  const tasks = onMain.filter((e) => e.name === "ThreadControllerImpl::RunTask");
+  const runsFrame = (task: TraceEvent) => frameStarts.some((f) => f.pid === task.pid && f.tid === task.tid && f.ts >= task.ts && f.ts < task.ts + task.dur!);
+  const longestOther = Math.max(0, ...tasks.filter((t) => !runsFrame(t)).map((t) => (t.tdur ?? t.dur!) / 1000));
+  return { frames, longestOther };
+}
+
 it("keeps every frame of a drag across the grid short", async () => {
   const page = await bench.open("grid");
   await page.evaluate((n) => window.prepareDrag(n), TILES);
@@ -29,18 +58,22 @@ it("keeps every frame of a drag across the grid short", async () => {
   const box = (await first.boundingBox())!;
   await page.mouse.move(box.x + box.width / 2, box.y + 40);
   await page.mouse.down();
-  await page.evaluate(() => window.recordFrames());
+  await bench.browser.startTracing(page, { categories: ["toplevel", "cc"] });
   // Across the grid and down it, over many tiles, so the others keep flowing.
   const steps = size(240, 40);
   for (let i = 1; i <= steps; i++) {
     const t = i / steps;
     await page.mouse.move(box.x + 40 + Math.sin(t * 12) * 380 + 380, box.y + 40 + t * 640);
   }
-  const frames = await page.evaluate(() => window.stopFrames());
+  const { frames, longestOther } = mainThreadWork(JSON.parse((await bench.browser.stopTracing()).toString()));
   await page.mouse.up();
-  const worst = Math.max(...frames);
-  const sorted = [...frames].sort((a, b) => a - b);
-  const p95 = sorted[Math.floor(sorted.length * 0.95)] ?? 0;
-  report("grid drag", `${TILES} tiles, ${frames.length} frames: worst ${worst.toFixed(1)} ms, 95th percentile ${p95.toFixed(1)} ms, worst/16 ms ratio ${(worst / 16).toFixed(2)} (under 1)`);
+  const figures = (ms: number[]) => {
+    const sorted = [...ms].sort((a, b) => a - b);
+    const worst = sorted.at(-1) ?? 0;
+    const p95 = sorted[Math.floor(sorted.length * 0.95)] ?? 0;
+    return `worst ${worst.toFixed(1)} ms, 95th percentile ${p95.toFixed(1)} ms, worst/16 ms ratio ${(worst / 16).toFixed(2)} (under 1)`;
+  };
+  report("grid drag", `${TILES} tiles, ${frames.length} frames, time passed: ${figures(frames.map((f) => f.wall))}`);
+  report("grid drag", `${TILES} tiles, time the main thread ran: ${figures(frames.map((f) => f.cpu))}; longest task between frames ${longestOther.toFixed(1)} ms of running`);
   expect(frames.length).toBeGreaterThan(0);
 });

@@ -6,6 +6,8 @@ import { storedSize, tileSize, TILE_SIZES, type TileSizeName } from "../src/grid
 import { sizeAt } from "../src/grid/useTileResize";
 import { coveringTile, hoveredCell } from "../src/grid/useGridDrag";
 import { moveShows } from "../src/grid/visibleBand";
+import { catchUp, drawPlacements, type Drawn } from "../src/grid/drawnPlacements";
+import type { Placement } from "../src/grid/layoutTiles";
 
 const sized = (id: string, cols: unknown, rows: unknown, extra: Record<string, unknown> = {}): SceneAsset => ({
   id,
@@ -139,5 +141,46 @@ describe("pointer geometry", () => {
 
   it("shows no move while nothing of the grid is in sight", () => {
     expect(moveShows({ top: 0, bottom: 200 }, { top: 100, bottom: 300 }, { top: 500, bottom: 500 })).toBe(false);
+  });
+});
+
+describe("drawn placements", () => {
+  const at = (id: string, row: number, col = 0): Placement => ({ id, col, row, cols: 2, rows: 1 });
+  // Rows 0 to 3 are in sight.
+  const shows = (from: Placement, to: Placement) => Math.min(from.row, to.row) < 4;
+  const drawnAt = (drawn: Drawn) => Object.fromEntries([...drawn.byId].map(([id, p]) => [id, p.row]));
+
+  it.each([
+    ["stays", 1, 1, false, { row: 1, jumps: false, behind: false }],
+    ["moves in sight", 1, 2, false, { row: 2, jumps: false, behind: false }],
+    ["moves in sight during a drag", 1, 9, true, { row: 9, jumps: false, behind: false }],
+    ["moves out of sight", 6, 9, false, { row: 9, jumps: true, behind: false }],
+    ["moves out of sight during a drag", 6, 9, true, { row: 6, jumps: true, behind: true }],
+  ] as const)("a tile that %s", (_, from, to, defer, expected) => {
+    const before = drawPlacements([at("a", from)], { byId: new Map(), jumping: new Set() }, shows, false);
+    const after = drawPlacements([at("a", to)], before, shows, defer);
+    expect({ row: after.byId.get("a")!.row, jumps: after.jumping.has("a"), behind: after.behind.includes("a") }).toEqual(expected);
+  });
+
+  it("keeps the placement of a tile that did not move, so it is not drawn again", () => {
+    const first = at("a", 1);
+    const drawn = drawPlacements([first], { byId: new Map(), jumping: new Set() }, shows, false);
+    expect(drawPlacements([at("a", 1)], drawn, shows, true).byId.get("a")).toBe(first);
+  });
+
+  it("draws the tiles left behind a few at a time, and all of them when the drag ends", () => {
+    const layout = (rows: number[]) => rows.map((row, i) => at(`t${i}`, row));
+    const start = drawPlacements(layout([5, 6, 7, 8, 9]), { byId: new Map(), jumping: new Set() }, shows, true);
+    const target = layout([6, 7, 8, 9, 10]);
+    const targets = new Map(target.map((p) => [p.id, p]));
+    let drawn = drawPlacements(target, start, shows, true);
+    expect(drawn.behind).toEqual(["t0", "t1", "t2", "t3", "t4"]);
+    drawn = drawPlacements(target, catchUp(drawn, targets, 2), shows, true);
+    expect(drawnAt(drawn)).toEqual({ t0: 6, t1: 7, t2: 7, t3: 8, t4: 9 });
+    expect(drawn.behind).toEqual(["t2", "t3", "t4"]);
+    // Caught up, they still jump, out of sight as they are.
+    expect([...drawn.jumping]).toEqual(["t0", "t1", "t2", "t3", "t4"]);
+    expect(drawnAt(drawPlacements(target, drawn, shows, false))).toEqual({ t0: 6, t1: 7, t2: 8, t3: 9, t4: 10 });
+    expect(drawPlacements(target, drawn, shows, false).behind).toEqual([]);
   });
 });

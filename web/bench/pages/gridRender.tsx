@@ -111,40 +111,18 @@ async function measureGridRender(count: number, rounds: number) {
   return { render: median(renders), floor: median(floors) };
 }
 
-// Mounts the grid for a drag the test drives with the real mouse; each frame's
-// work is timed from its first frame callback to the task after its drawing.
+// Mounts the grid for a drag the test drives with the real mouse; the test
+// times the frames from a trace.
 async function prepareDrag(count: number): Promise<void> {
   await renderOnce(count);
   await nextMessage();
-}
-
-const frames: number[] = [];
-let recording = false;
-function recordFrames(): void {
-  frames.length = 0;
-  recording = true;
-  const tick = () => {
-    if (!recording) return;
-    const start = performance.now();
-    requestAnimationFrame(tick);
-    void nextMessage().then(() => frames.push(performance.now() - start));
-  };
-  requestAnimationFrame(tick);
-}
-function stopFrames(): number[] {
-  recording = false;
-  return [...frames];
 }
 
 declare global {
   interface Window {
     measureGridRender: typeof measureGridRender;
     prepareDrag: typeof prepareDrag;
-    recordFrames: typeof recordFrames;
-    stopFrames: typeof stopFrames;
   }
 }
 window.measureGridRender = measureGridRender;
 window.prepareDrag = prepareDrag;
-window.recordFrames = recordFrames;
-window.stopFrames = stopFrames;

@@ -4,12 +4,12 @@ import type { Anchor, AnchorToggle } from "../scene/anchors";
 import type { SceneAsset } from "./asset";
 import { AssetTile } from "./AssetTile";
 import { gridOrder, keepOrder, partitionIcons, sameIds } from "./gridOrder";
-import { cellWidth, columnsFor, GAP, gridHeight, layoutTiles, ROW_HEIGHT, type Placement } from "./layoutTiles";
+import { cellWidth, columnsFor, gridHeight, layoutTiles, slotBox, type Placement } from "./layoutTiles";
 import type { TileActions } from "./TileMenu";
 import { storedSize, TILE_SIZES, type TileSizeName } from "./tileSizes";
 import { useGridDrag } from "./useGridDrag";
 import { useGridWidth } from "./useGridWidth";
-import { moveShows, visibleBand, type Band } from "./visibleBand";
+import { useDrawnPlacements } from "./useDrawnPlacements";
 import { useTileResize } from "./useTileResize";
 
 export interface AssetGridProps extends TileActions {
@@ -69,33 +69,6 @@ export function AssetGrid(props: AssetGridProps) {
     () => layoutTiles(partitioned.map((id) => ({ id, size: sizeOf(id)! })), columns),
     [partitioned, sizeOf, columns],
   );
-  // A tile that did not move keeps its placement object, so only the tiles
-  // that moved draw again when the order changes under a drag. Of those,
-  // only the ones the user can see glide into place: the packing may shift
-  // hundreds of tiles at once, and each gliding tile costs the compositor a
-  // layer of its own and a repaint, on screen or not.
-  const lastPlacements = useRef(new Map<string, Placement>());
-  const jumping = useRef(new Set<string>());
-  const placementById = useMemo(() => {
-    const next = new Map<string, Placement>();
-    const nextJumping = new Set<string>();
-    let band: Band | null = null;
-    for (const p of placements) {
-      const old = lastPlacements.current.get(p.id);
-      const same = old && old.col === p.col && old.row === p.row && old.cols === p.cols && old.rows === p.rows;
-      next.set(p.id, same ? old : p);
-      if (same) {
-        if (jumping.current.has(p.id)) nextJumping.add(p.id);
-      } else if (old && gridRef.current) {
-        band ??= visibleBand(gridRef.current);
-        if (!moveShows(slotSpan(old), slotSpan(p), band)) nextJumping.add(p.id);
-      }
-    }
-    lastPlacements.current = next;
-    jumping.current = nextJumping;
-    return next;
-  }, [placements]);
-
   const drag = useGridDrag({
     gridRef,
     cell,
@@ -129,6 +102,7 @@ export function AssetGrid(props: AssetGridProps) {
   // While a tile is dragged the slots keep the document order they had at the
   // lift: positions come from transforms, and moving elements in the document
   // would restyle, lay out and paint every tile the drop order passes.
+  const drawn = useDrawnPlacements(placements, gridRef, drag.draggedId !== null);
   const liftedOrder = useRef<string[] | null>(null);
   liftedOrder.current = drag.draggedId ? keepOrder(liftedOrder.current ?? partitioned, partitioned) : null;
   const slotOrder = liftedOrder.current ?? partitioned;
@@ -172,11 +146,11 @@ export function AssetGrid(props: AssetGridProps) {
             <GridSlot
               key={id}
               asset={byId.get(id)!}
-              placement={placementById.get(id)!}
+              placement={drawn.byId.get(id)!}
               size={sizeOf(id)!}
               cell={cell}
               dragged={drag.draggedId === id}
-              glides={!jumping.current.has(id) || drag.draggedId === id}
+              glides={!drawn.jumping.has(id) || drag.draggedId === id}
               resizing={resize.live?.id === id}
               readOnly={readOnly}
               selectMode={selectMode}
@@ -210,20 +184,6 @@ interface GridSlotProps {
   onPressTile: ReturnType<typeof useGridDrag>["press"];
   onPressGrip: ReturnType<typeof useTileResize>["press"];
   onToggleAnchor?: (entry: AnchorToggle) => void;
-}
-
-function slotSpan(placement: Placement): Band {
-  const { top, height } = slotBox(placement, 0);
-  return { top, bottom: top + height };
-}
-
-export function slotBox(placement: Placement, cell: number): { left: number; top: number; width: number; height: number } {
-  return {
-    left: placement.col * (cell + GAP),
-    top: placement.row * (ROW_HEIGHT + GAP),
-    width: placement.cols * cell + (placement.cols - 1) * GAP,
-    height: placement.rows * ROW_HEIGHT + (placement.rows - 1) * GAP,
-  };
 }
 
 const GridSlot = memo(function GridSlot({

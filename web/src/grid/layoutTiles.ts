@@ -66,3 +66,13 @@ export function gridHeight(placements: readonly Placement[]): number {
   const rows = placements.reduce((n, p) => Math.max(n, p.row + p.rows), 0);
   return rows === 0 ? 0 : rows * ROW_HEIGHT + (rows - 1) * GAP;
 }
+
+// A placed tile's box in the grid, in pixels.
+export function slotBox(placement: Placement, cell: number): { left: number; top: number; width: number; height: number } {
+  return {
+    left: placement.col * (cell + GAP),
+    top: placement.row * (ROW_HEIGHT + GAP),
+    width: placement.cols * cell + (placement.cols - 1) * GAP,
+    height: placement.rows * ROW_HEIGHT + (placement.rows - 1) * GAP,
+  };
+}
