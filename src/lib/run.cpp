@@ -11,7 +11,7 @@
 #include "lib/dispatch_command.hpp"
 #include "lib/setup_hook.hpp"
 #include "platform/thread.hpp"
-#include "shell/builder.hpp"
+#include "shell/window/builder.hpp"
 #include "shell/plugins/opener.hpp"
 #include "shell/plugins/updater.hpp"
 

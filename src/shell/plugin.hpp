@@ -13,16 +13,16 @@
 
 namespace quenro::shell {
 
-// Sends one message on a callback channel the page opened (progress events).
-using ChannelSend = std::function<void(std::string json_text)>;
+// Sends one message on a progress stream the page opened.
+using ProgressSend = std::function<void(std::string json_text)>;
 
 struct PluginCall {
     std::string command;  // the part after "|"
     nlohmann::json arguments;
     std::shared_ptr<const AppHandle> app;
     Responder responder;
-    // Opens the sender of a channel the page passed as an argument; empty when none.
-    std::function<ChannelSend(const nlohmann::json& channel_argument)> channel;
+    // Opens the sender of a progress stream the page passed as an argument; empty when none.
+    std::function<ProgressSend(const nlohmann::json& stream_argument)> progress_stream;
 };
 
 struct Plugin {

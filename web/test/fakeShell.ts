@@ -1,5 +1,5 @@
 // The shell's injected command interface, answering by command name.
-import type { ShellInterface } from "../src/native/bridge";
+import type { ShellInterface } from "../src/native/commandInterface";
 
 export interface ShellCall {
   name: string;
@@ -10,7 +10,7 @@ type Handler = (args: Record<string, unknown>) => unknown;
 
 export function installFakeShell(handlers: Record<string, Handler>): ShellCall[] {
   const calls: ShellCall[] = [];
-  let nextChannel = 1;
+  let nextStream = 1;
   const shell: ShellInterface = {
     invoke: async (name, args) => {
       calls.push({ name, args });
@@ -18,7 +18,7 @@ export function installFakeShell(handlers: Record<string, Handler>): ShellCall[]
       if (!handler) throw `command ${name} not found`;
       return handler(args);
     },
-    createChannel: () => ({ __channel__: nextChannel++ }),
+    createProgressStream: () => ({ __progressStream__: nextStream++ }),
   };
   window.__QUENRO_SHELL__ = shell;
   return calls;

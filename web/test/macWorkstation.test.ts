@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { registerMacWorkstation, workstationExternalId } from "../src/native/macWorkstation";
-import { NOT_IN_SHELL } from "../src/native/bridge";
+import { NOT_IN_SHELL } from "../src/native/commandInterface";
 import { setToken } from "../src/api/session";
 import { useFakeService } from "./fakeService";
 import { installFakeShell } from "./fakeShell";
@@ -66,7 +66,7 @@ describe("registerMacWorkstation", () => {
   });
 
   it.each([
-    ["control_status", () => installFakeShell({ control_status: () => Promise.reject("no bridge") }), "control_status: no bridge"],
+    ["control_status", () => installFakeShell({ control_status: () => Promise.reject("no command interface") }), "control_status: no command interface"],
     ["the world list", () => { installFakeShell(connected); service.on("GET", "/api/worlds", { status: 500, body: "down" }); }, "listRoots: Error: down"],
     ["asset creation", () => { installFakeShell(connected); service.on("POST", "/api/scenes/wld_1/assets", { status: 403, body: "denied" }); }, "create asset: Error: denied"],
     ["control_connect", () => installFakeShell({ ...connected, control_connect: () => Promise.reject("cannot write") }), "control_connect: cannot write"],

@@ -18,7 +18,7 @@ describe("checkForAppUpdate", () => {
     expect(calls.map((c) => c.name)).toEqual(["plugin:updater|check"]);
   });
 
-  it("installs only what the user accepts, with a progress channel", async () => {
+  it("installs only what the user accepts, with a progress stream", async () => {
     const handlers = { "plugin:updater|check": () => update, "plugin:updater|download_and_install": () => null };
     let calls = installFakeShell(handlers);
     vi.spyOn(window, "confirm").mockReturnValueOnce(false).mockReturnValueOnce(true);
@@ -27,7 +27,7 @@ describe("checkForAppUpdate", () => {
 
     calls = installFakeShell(handlers);
     await checkForAppUpdate();
-    expect(calls[1]).toEqual({ name: "plugin:updater|download_and_install", args: { rid: 42, onEvent: { __channel__: 1 } } });
+    expect(calls[1]).toEqual({ name: "plugin:updater|download_and_install", args: { rid: 42, onEvent: { __progressStream__: 1 } } });
   });
 
   it("logs failures, outside the shell too, and never throws", async () => {

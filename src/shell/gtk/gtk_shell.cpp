@@ -1,4 +1,4 @@
-#include "shell/gtk/shell_backend.hpp"
+#include "shell/window/window_backend.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "shell/gtk/app_scheme.hpp"
-#include "shell/gtk/command_bridge.hpp"
+#include "shell/gtk/page_command_interface.hpp"
 #include "shell/gtk/main_thread.hpp"
 
 namespace quenro::shell::gtk {
@@ -59,7 +59,7 @@ public:
         : context_(context),
           app_(std::make_shared<const AppHandle>(context)),
           window_config_(std::move(window)),
-          bridge_(app_, std::move(plugins), std::move(handler), window_config_.label),
+          commands_(app_, std::move(plugins), std::move(handler), window_config_.label),
           setup_(std::move(setup)),
           automation_(automation) {}
 
@@ -98,7 +98,7 @@ private:
         g_signal_connect(window_, "destroy", G_CALLBACK(on_destroyed), this);
 
         WebKitUserContentManager* content = webkit_user_content_manager_new();
-        bridge_.install(content);
+        commands_.install(content);
         WebKitNetworkSession* session = automation_
                                             ? webkit_web_context_get_network_session_for_automation(web_context_)
                                             : webkit_network_session_get_default();
@@ -110,7 +110,7 @@ private:
         // No drop target of our own: the view hands dropped files to the page
         // as DOM drag-and-drop events.
         gtk_window_set_child(window_, GTK_WIDGET(view_));
-        bridge_.attach(window_, view_);
+        commands_.attach(window_, view_);
 
         webkit_web_view_load_uri(view_, app_url(window_config_.url).c_str());
         gtk_window_present(window_);
@@ -165,7 +165,7 @@ private:
     std::shared_ptr<const AppContext> context_;
     std::shared_ptr<const AppHandle> app_;
     WindowConfig window_config_;
-    CommandBridge bridge_;
+    PageCommandInterface commands_;
     SetupHook setup_;
     bool automation_;
     WebKitWebContext* web_context_ = nullptr;
@@ -176,9 +176,13 @@ private:
 
 }  // namespace
 
-Result<void> run_gtk_shell(AppContext context, std::vector<Plugin> plugins, CommandHandler handler,
-                           SetupHook setup) {
-    remember_main_thread();
+}  // namespace quenro::shell::gtk
+
+namespace quenro::shell {
+
+Result<void> run_window_backend(AppContext context, std::vector<Plugin> plugins, CommandHandler handler,
+                                SetupHook setup) {
+    gtk::remember_main_thread();
     const WindowConfig* main_window = nullptr;
     for (const auto& window : context.windows)
         if (window.label == "main") main_window = &window;
@@ -187,8 +191,8 @@ Result<void> run_gtk_shell(AppContext context, std::vector<Plugin> plugins, Comm
 
     if (!gtk_init_check()) return fail("cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)");
 
-    Shell shell(std::make_shared<const AppContext>(std::move(context)), std::move(window), std::move(plugins),
-                std::move(handler), std::move(setup), started_for_automation());
+    gtk::Shell shell(std::make_shared<const AppContext>(std::move(context)), std::move(window), std::move(plugins),
+                     std::move(handler), std::move(setup), gtk::started_for_automation());
     shell.run();
     // The window is gone: end here, without unwinding into the background
     // tasks, which end with the process.
@@ -196,4 +200,4 @@ Result<void> run_gtk_shell(AppContext context, std::vector<Plugin> plugins, Comm
     _exit(0);
 }
 
-}  // namespace quenro::shell::gtk
+}  // namespace quenro::shell

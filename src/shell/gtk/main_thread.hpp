@@ -1,6 +1,6 @@
 #pragma once
 // WebKit and GTK may only be touched on the main thread, while answers and
-// channel messages come from any thread. This is the one way across.
+// progress messages come from any thread. This is the one way across.
 
 #include <functional>
 

@@ -213,11 +213,11 @@ Result<std::shared_ptr<PendingUpdate>> pending_update(Updater& updater, const sh
     return update;
 }
 
-shell::ChannelSend progress_channel(const shell::PluginCall& call) {
-    if (!call.arguments.is_object() || !call.channel) return {};
-    auto channel = call.arguments.find("onEvent");
-    if (channel == call.arguments.end()) return {};
-    return call.channel(*channel);
+shell::ProgressSend progress_sender(const shell::PluginCall& call) {
+    if (!call.arguments.is_object() || !call.progress_stream) return {};
+    auto stream = call.arguments.find("onEvent");
+    if (stream == call.arguments.end()) return {};
+    return call.progress_stream(*stream);
 }
 
 Result<void> verify_package(const shell::AppContext& context, const PendingUpdate& update, const std::string& package) {
@@ -237,7 +237,7 @@ Result<void> verify_package(const shell::AppContext& context, const PendingUpdat
 
 // Downloads and verifies; the bytes never touch the disk before they verify.
 Result<std::string> download_verified(const shell::AppContext& context, const PendingUpdate& update,
-                                      const shell::ChannelSend& send) {
+                                      const shell::ProgressSend& send) {
     auto emit = [&](const nlohmann::json& event) {
         if (send) send(event.dump());
     };
@@ -314,7 +314,7 @@ void download_and_install(Updater& updater, shell::PluginCall call, bool install
         call.responder.reject_text(update.error());
         return;
     }
-    shell::ChannelSend send = progress_channel(call);
+    shell::ProgressSend send = progress_sender(call);
     std::lock_guard lock((*update)->mutex);
     auto package = download_verified(call.app->context(), **update, send);
     if (!package) {

@@ -5,6 +5,7 @@ import { after, before, describe, it } from "node:test";
 import webdriver from "selenium-webdriver";
 
 import { launchApp, openAppPage, signInWindow } from "../lib/harness.js";
+import { decodePng } from "../lib/png.js";
 import { waitUntil } from "../lib/processes.js";
 import { findVisible } from "../lib/ui.js";
 
@@ -45,6 +46,39 @@ describe("a scene in the window", () => {
     assert.deepEqual(sections, ["Jobs", "Schedules", "Assets"]);
     // The record is kept for the next start.
     assert.match(await app.run(`return localStorage.getItem("quenro.scene.scn_launch")`), /Launch checklist/);
+  });
+
+  it("paints the tiles and the schedule icons it shows", async () => {
+    // Each in-view part of a tile or icon, above the pinned composer, and a
+    // point just left of it that shows what lies behind it.
+    const regions = await app.run(`
+      const limit = Math.min(innerHeight, document.querySelector(".scene-composer").getBoundingClientRect().top);
+      return [...document.querySelectorAll(".schedule-tile-icon, .widget-slot")].map((element) => {
+        const box = element.getBoundingClientRect();
+        const name = element.closest("[data-asset-id]")?.getAttribute("data-asset-id") ?? element.querySelector("[data-asset-id]").getAttribute("data-asset-id");
+        return { name, left: box.left, top: box.top, right: box.right, bottom: Math.min(box.bottom, limit), scale: devicePixelRatio };
+      }).filter((r) => r.bottom - r.top >= 8);`);
+    assert.ok(regions.some((r) => r.name.startsWith("ast_launch_")), "a tile in view");
+    assert.equal(regions.filter((r) => r.name.startsWith("ast_schedule_")).length, 3);
+    const unpainted = (shot) =>
+      regions.filter((r) => {
+        const at = (x, y) => shot.pixel(Math.round(x * r.scale), Math.round(y * r.scale));
+        const behind = at(r.left - 4, (r.top + r.bottom) / 2);
+        let differing = 0;
+        let total = 0;
+        for (let y = r.top + 2; y < r.bottom - 2; y += 2)
+          for (let x = r.left + 2; x < r.right - 2; x += 2, total++) if (at(x, y).some((c, i) => Math.abs(c - behind[i]) > 3)) differing++;
+        return differing < total * 0.3;
+      }).map((r) => r.name);
+    // The window draws late on a busy machine, so this waits; what it
+    // catches is content that never shows.
+    let missing = [];
+    await waitUntil(async () => {
+      missing = unpainted(decodePng(Buffer.from(await app.driver.takeScreenshot(), "base64")));
+      return missing.length === 0;
+    }, 20000, "painted tiles and icons").catch((error) => {
+      throw new Error(`${error.message}; unpainted: ${missing.join(", ")}`);
+    });
   });
 
   it("opens a tile's asset through the address", async () => {

@@ -1,4 +1,4 @@
-import { invokeCommand, isInShell } from "../native/bridge";
+import { invokeCommand, isInShell } from "../native/commandInterface";
 
 export interface HostInfo {
   platform: string;

@@ -1,4 +1,4 @@
-import { invokeCommand } from "../native/bridge";
+import { invokeCommand } from "../native/commandInterface";
 import type { ToolCall } from "../chat/types";
 import { hostToolCommands } from "./hostTools";
 

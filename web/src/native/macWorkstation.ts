@@ -1,6 +1,6 @@
 import { createAsset, listWorlds } from "../api/resources";
 import { getServerUrl, getToken } from "../api/session";
-import { NOT_IN_SHELL, errorText, invokeCommand, isInShell, loadShellInterface } from "./bridge";
+import { NOT_IN_SHELL, errorText, invokeCommand, isInShell, loadShellInterface } from "./commandInterface";
 
 export type RegistrationResult =
   | { kind: "skipped"; reason: string }

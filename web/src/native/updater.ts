@@ -1,6 +1,6 @@
 // Loaded on its own after each confirmed sign-in, so the first screen never
 // waits for it.
-import { createChannel, invokeCommand } from "./bridge";
+import { createProgressStream, invokeCommand } from "./commandInterface";
 
 interface UpdateRecord {
   rid: number;
@@ -20,8 +20,8 @@ export async function checkForAppUpdate(): Promise<void> {
     const update = await invokeCommand<UpdateRecord | null>("plugin:updater|check", {});
     if (!update) return;
     if (!window.confirm(updateQuestion(update))) return;
-    // No progress is shown; the channel only satisfies the call.
-    const onEvent = await createChannel(() => {});
+    // No progress is shown; the stream only satisfies the call.
+    const onEvent = await createProgressStream(() => {});
     await invokeCommand("plugin:updater|download_and_install", { rid: update.rid, onEvent });
   } catch (error) {
     console.error("[updater]", error);

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useState, type MouseEvent } from "react";
 import { fetchShareLink, listWorlds, updateScene, type SceneNode, type UserRecord } from "../api/resources";
 import { BUILT_IN_SERVICE_URL } from "../config";
-import { openExternal } from "../native/bridge";
+import { openExternal } from "../native/commandInterface";
 import { CreateSheet } from "../sheets/CreateSheet";
 import { MembersSheet } from "../sheets/MembersSheet";
 import { SearchSheet } from "../sheets/SearchSheet";

@@ -2,7 +2,7 @@ import { useEffect, useState, type FormEvent } from "react";
 import { BUILT_IN_SERVICE_URL } from "../config";
 import { getServerUrl, setServerUrl, setToken } from "../api/session";
 import { register, signIn } from "../api/resources";
-import { errorText, invokeCommand, isInShell } from "../native/bridge";
+import { errorText, invokeCommand, isInShell } from "../native/commandInterface";
 import { isLoopbackServer } from "./loopback";
 import { devLogin } from "./devLogin";
 import { noteBrowserSignInPending } from "./signInReturn";

@@ -117,8 +117,8 @@ protected:
                       std::shared_ptr<const shell::AppHandle> app) {
         test::AnswerBox box;
         shell::PluginCall plugin_call = test::plugin_call(command, std::move(arguments), std::move(app), box);
-        plugin_call.channel = [this](const nlohmann::json& argument) -> shell::ChannelSend {
-            EXPECT_EQ(argument, (nlohmann::json{{"__channel__", 7}}));
+        plugin_call.progress_stream = [this](const nlohmann::json& argument) -> shell::ProgressSend {
+            EXPECT_EQ(argument, (nlohmann::json{{"__progressStream__", 7}}));
             return [this](std::string text) {
                 std::lock_guard lock(events_mutex_);
                 events_.push_back(nlohmann::json::parse(text));
@@ -130,7 +130,7 @@ protected:
         return answer.value_or(test::Answer{});
     }
 
-    nlohmann::json install_arguments(const nlohmann::json& rid) { return {{"rid", rid}, {"onEvent", {{"__channel__", 7}}}}; }
+    nlohmann::json install_arguments(const nlohmann::json& rid) { return {{"rid", rid}, {"onEvent", {{"__progressStream__", 7}}}}; }
 
     fs::path dir_, marker_;
     std::string package_;

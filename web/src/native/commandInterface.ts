@@ -2,13 +2,13 @@
 // shell injects before any script of the page runs. Its presence is the one
 // sign that the page runs inside the shell.
 
-export interface ShellChannel {
-  __channel__: number;
+export interface ProgressStream {
+  __progressStream__: number;
 }
 
 export interface ShellInterface {
   invoke(name: string, args: Record<string, unknown>): Promise<unknown>;
-  createChannel(onMessage: (message: unknown) => void): ShellChannel;
+  createProgressStream(onMessage: (message: unknown) => void): ProgressStream;
 }
 
 declare global {
@@ -34,9 +34,9 @@ export async function invokeCommand<T = unknown>(name: string, args: Record<stri
   return (await shell.invoke(name, args)) as T;
 }
 
-export async function createChannel(onMessage: (message: unknown) => void): Promise<ShellChannel> {
+export async function createProgressStream(onMessage: (message: unknown) => void): Promise<ProgressStream> {
   const shell = await loadShellInterface();
-  return shell.createChannel(onMessage);
+  return shell.createProgressStream(onMessage);
 }
 
 export function openExternal(url: string): Promise<void> {

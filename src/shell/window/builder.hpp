@@ -1,6 +1,7 @@
 #pragma once
 // The window shell's application builder: plug-ins, one command handler, one
-// setup hook, then build from the context and run the event loop.
+// setup hook, then build from the context and run the event loop of the
+// window backend this build links.
 
 #include <vector>
 

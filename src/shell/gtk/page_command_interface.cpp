@@ -1,4 +1,4 @@
-#include "shell/gtk/command_bridge.hpp"
+#include "shell/gtk/page_command_interface.hpp"
 
 #include "common/base64.hpp"
 
@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "shell/arguments.hpp"
-#include "shell/gtk/bridge_scripts.hpp"
+#include "shell/gtk/page_command_scripts.hpp"
 #include "shell/gtk/core_commands.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/plugin_gate.hpp"
@@ -100,16 +100,16 @@ Result<Call> read_call(std::uint64_t id, std::string_view text) {
 
 }  // namespace
 
-CommandBridge::CommandBridge(std::shared_ptr<const AppHandle> app, std::vector<Plugin> plugins,
+PageCommandInterface::PageCommandInterface(std::shared_ptr<const AppHandle> app, std::vector<Plugin> plugins,
                              CommandHandler handler, std::string window_label)
     : app_(std::move(app)),
       plugins_(std::move(plugins)),
       handler_(std::move(handler)),
       window_label_(std::move(window_label)) {}
 
-void CommandBridge::install(WebKitUserContentManager* manager) {
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler, kBridgeWorld);
-    std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
+void PageCommandInterface::install(WebKitUserContentManager* manager) {
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kRelayHandler, kRelayWorld);
+    std::string signal = std::string("script-message-with-reply-received::") + kRelayHandler;
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), this);
 
     const char* const app_pages[] = {kAppPagePattern, nullptr};
@@ -123,29 +123,29 @@ void CommandBridge::install(WebKitUserContentManager* manager) {
         webkit_user_content_manager_add_script(manager, script);
         webkit_user_script_unref(script);
     };
-    add(kRelayScript, kBridgeWorld);
+    add(kRelayScript, kRelayWorld);
     add(kPageScript, nullptr);
     for (const auto& plugin : plugins_)
         if (!plugin.init_script.empty()) add(plugin.init_script.c_str(), nullptr);
 }
 
-void CommandBridge::attach(GtkWindow* window, WebKitWebView* view) {
+void PageCommandInterface::attach(GtkWindow* window, WebKitWebView* view) {
     window_ = window;
     view_ = view;
 }
 
-bool CommandBridge::page_is_app_page() const {
+bool PageCommandInterface::page_is_app_page() const {
     const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
     return uri && is_app_page(uri);
 }
 
-gboolean CommandBridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+gboolean PageCommandInterface::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                    gpointer self) {
-    static_cast<CommandBridge*>(self)->receive(value, reply);
+    static_cast<PageCommandInterface*>(self)->receive(value, reply);
     return TRUE;
 }
 
-void CommandBridge::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
+void PageCommandInterface::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
     // The relay only runs on app pages, but the page shown now is what
     // counts: nothing from another origin reaches a command or a plug-in.
     if (!page_is_app_page()) {
@@ -178,13 +178,13 @@ void CommandBridge::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
         call_program_command(std::move(call->name), std::move(call->arguments), responder_for(pending));
 }
 
-void CommandBridge::call_program_command(std::string name, Arguments arguments, Responder responder) {
+void PageCommandInterface::call_program_command(std::string name, Arguments arguments, Responder responder) {
     Invocation invocation{std::move(name), std::move(arguments), app_, std::move(responder)};
     if (handler_ && handler_(std::move(invocation))) return;
     invocation.responder.reject_text(command_not_found_text(invocation.command));
 }
 
-void CommandBridge::call_plugin(const std::string& name, Arguments arguments, Responder responder) {
+void PageCommandInterface::call_plugin(const std::string& name, Arguments arguments, Responder responder) {
     auto parsed = parse_plugin_command(name);
     if (!parsed) {
         responder.reject_text(name + " is not a plug-in command of the form plugin:NAME|COMMAND");
@@ -207,30 +207,30 @@ void CommandBridge::call_plugin(const std::string& name, Arguments arguments, Re
             return;
         }
         plugin.handle(PluginCall{std::string(parsed->command), std::move(*json), app_, std::move(responder),
-                                 [this](const nlohmann::json& argument) { return open_channel(argument); }});
+                                 [this](const nlohmann::json& argument) { return open_progress_stream(argument); }});
         return;
     }
     responder.reject_text(name + " not supported by this shell");
 }
 
-ChannelSend CommandBridge::open_channel(const nlohmann::json& argument) {
+ProgressSend PageCommandInterface::open_progress_stream(const nlohmann::json& argument) {
     if (!argument.is_object()) return {};
-    auto id = argument.find("__channel__");
+    auto id = argument.find("__progressStream__");
     if (id == argument.end() || !id->is_number_unsigned()) return {};
-    std::uint64_t channel = id->get<std::uint64_t>();
-    return [this, channel](std::string json_text) {
-        run_on_main_thread([this, channel, json_text = std::move(json_text)] { send_on_channel(channel, json_text); });
+    std::uint64_t stream = id->get<std::uint64_t>();
+    return [this, stream](std::string json_text) {
+        run_on_main_thread([this, stream, json_text = std::move(json_text)] { send_progress(stream, json_text); });
     };
 }
 
-void CommandBridge::send_on_channel(std::uint64_t id, const std::string& json_text) {
-    // A channel message must never land on a page of another origin that the
-    // view may have navigated to since the channel was opened.
+void PageCommandInterface::send_progress(std::uint64_t id, const std::string& json_text) {
+    // A progress message must never land on a page of another origin that the
+    // view may have navigated to since the stream was opened.
     if (!page_is_app_page() || !nlohmann::json::accept(json_text)) return;
     std::string detail = "{\"id\":" + std::to_string(id) + ",\"message\":" + json_text + "}";
-    std::string script = "document.dispatchEvent(new CustomEvent(\"quenro-shell:channel\",{detail:" +
+    std::string script = "document.dispatchEvent(new CustomEvent(\"quenro-shell:progress\",{detail:" +
                          json_string(detail) + "}));";
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), kBridgeWorld,
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), kRelayWorld,
                                         nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -15,10 +15,10 @@
 //                                      Resolves with the answer's JSON value;
 //                                      rejects with the error value (for every
 //                                      refusal and command failure a string).
-//   .createChannel(onMessage)          -> {__channel__: id}; pass it inside
-//                                      args where a plug-in takes a progress
-//                                      channel; onMessage(value) gets each JSON
-//                                      value the plug-in sends on it.
+//   .createProgressStream(onMessage)   -> {__progressStream__: id}; pass it
+//                                      inside args where a plug-in takes a
+//                                      progress stream; onMessage(value) gets
+//                                      each JSON value the plug-in sends on it.
 //
 // Why two scripts: a script message handler is visible to every frame in its
 // script world, so a framed page of another origin could call it directly. The
@@ -29,8 +29,8 @@
 
 namespace quenro::shell::gtk {
 
-inline constexpr const char* kBridgeWorld = "quenro-shell";
-inline constexpr const char* kBridgeHandler = "quenroShell";
+inline constexpr const char* kRelayWorld = "quenro-shell";
+inline constexpr const char* kRelayHandler = "quenroShell";
 inline constexpr const char* kAppPagePattern = "quenro://app/*";
 
 // Main world: the object the page sees.
@@ -38,7 +38,7 @@ inline constexpr const char* kPageScript = R"JS((() => {
   if (window !== window.top || "__QUENRO_SHELL__" in window) return;
   const doc = document;
   const pending = new Map();
-  const channels = new Map();
+  const progressStreams = new Map();
   let nextId = 1;
 
   doc.addEventListener("quenro-shell:answer", (event) => {
@@ -50,11 +50,11 @@ inline constexpr const char* kPageScript = R"JS((() => {
     pending.delete(answer.id);
     if (answer.ok) entry.resolve(answer.value); else entry.reject(answer.value);
   });
-  doc.addEventListener("quenro-shell:channel", (event) => {
+  doc.addEventListener("quenro-shell:progress", (event) => {
     if (typeof event.detail !== "string") return;
     let message;
     try { message = JSON.parse(event.detail); } catch { return; }
-    const onMessage = channels.get(message.id);
+    const onMessage = progressStreams.get(message.id);
     if (onMessage) onMessage(message.message);
   });
 
@@ -83,14 +83,14 @@ inline constexpr const char* kPageScript = R"JS((() => {
     doc.dispatchEvent(new CustomEvent("quenro-shell:invoke", { detail: text }));
   });
 
-  const createChannel = (onMessage) => {
+  const createProgressStream = (onMessage) => {
     const id = nextId++;
-    channels.set(id, typeof onMessage === "function" ? onMessage : () => {});
-    return { __channel__: id };
+    progressStreams.set(id, typeof onMessage === "function" ? onMessage : () => {});
+    return { __progressStream__: id };
   };
 
   Object.defineProperty(window, "__QUENRO_SHELL__", {
-    value: Object.freeze({ invoke, createChannel }),
+    value: Object.freeze({ invoke, createProgressStream }),
     writable: false, configurable: false, enumerable: false,
   });
 })();)JS";

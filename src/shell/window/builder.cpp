@@ -1,8 +1,6 @@
-#include "shell/builder.hpp"
+#include "shell/window/builder.hpp"
 
-#if !defined(_WIN32)
-#include "shell/gtk/shell_backend.hpp"
-#endif
+#include "shell/window/window_backend.hpp"
 
 namespace quenro::shell {
 
@@ -22,13 +20,7 @@ Builder& Builder::setup(SetupHook hook) {
 }
 
 Result<void> Builder::run(AppContext context) {
-#if defined(_WIN32)
-    // The windows build carries no web view (no WebView2 SDK here).
-    (void)context;
-    return fail("this build has no window shell");
-#else
-    return gtk::run_gtk_shell(std::move(context), std::move(plugins_), std::move(handler_), std::move(setup_));
-#endif
+    return run_window_backend(std::move(context), std::move(plugins_), std::move(handler_), std::move(setup_));
 }
 
 }  // namespace quenro::shell

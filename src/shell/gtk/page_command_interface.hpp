@@ -17,12 +17,12 @@
 
 namespace quenro::shell::gtk {
 
-class CommandBridge {
+class PageCommandInterface {
 public:
-    CommandBridge(std::shared_ptr<const AppHandle> app, std::vector<Plugin> plugins, CommandHandler handler,
+    PageCommandInterface(std::shared_ptr<const AppHandle> app, std::vector<Plugin> plugins, CommandHandler handler,
                   std::string window_label);
-    CommandBridge(const CommandBridge&) = delete;
-    CommandBridge& operator=(const CommandBridge&) = delete;
+    PageCommandInterface(const PageCommandInterface&) = delete;
+    PageCommandInterface& operator=(const PageCommandInterface&) = delete;
 
     // Registers the isolated message handler and the page scripts (ours, then
     // each plug-in's) on the manager the web view is created with.
@@ -37,8 +37,8 @@ private:
     void receive(JSCValue* value, WebKitScriptMessageReply* reply);
     void call_program_command(std::string name, Arguments arguments, Responder responder);
     void call_plugin(const std::string& name, Arguments arguments, Responder responder);
-    ChannelSend open_channel(const nlohmann::json& argument);
-    void send_on_channel(std::uint64_t id, const std::string& json_text);
+    ProgressSend open_progress_stream(const nlohmann::json& argument);
+    void send_progress(std::uint64_t id, const std::string& json_text);
     bool page_is_app_page() const;
 
     std::shared_ptr<const AppHandle> app_;
