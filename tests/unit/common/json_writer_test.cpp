@@ -27,6 +27,24 @@ TEST(JsonWriter, WritesHeldValuesByTheRecordsRules) {
     for (const auto& c : cases) EXPECT_EQ(compact(nlohmann::json::parse(c.text)), c.written) << c.text;
 }
 
+// The channel file was first written in the JSON library's pretty form; but
+// for floating-point numbers, which follow the answer records' style, its
+// bytes stay the same.
+TEST(JsonWriter, IndentedValuesKeepTheFilesPrettyForm) {
+    const char* texts[] = {
+        R"([{"a": 1, "b": [true, null, {}]}, [], [[]], "x\ny", -5])",
+        R"({"k": {"nested": [{"deep": {"deeper": []}}]}, "e": {}})",
+        R"([])",
+        R"("only a string")",
+    };
+    for (const char* text : texts) {
+        const auto value = nlohmann::json::parse(text);
+        JsonWriter indented(2);
+        indented.value(value);
+        EXPECT_EQ(indented.text(), value.dump(2)) << text;
+    }
+}
+
 TEST(JsonWriter, DeepValuesAreWrittenWithoutRecursing) {
     constexpr int depth = 200'000;
     nlohmann::json deep = nlohmann::json::array();

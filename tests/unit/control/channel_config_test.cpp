@@ -41,7 +41,9 @@ TEST(ChannelConfigTest, AcceptedForms) {
         EXPECT_EQ(config->target_asset_id, "a") << c.name;
         EXPECT_TRUE(config->user_token == "u") << c.name;
         ASSERT_EQ(config->heartbeat_fields.has_value(), c.fields.has_value()) << c.name;
-        if (c.fields) EXPECT_EQ(config->heartbeat_fields->dump(), *c.fields) << c.name;
+        if (c.fields) {
+            EXPECT_EQ(config->heartbeat_fields->dump(), *c.fields) << c.name;
+        }
     }
 }
 

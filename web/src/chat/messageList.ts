@@ -3,8 +3,9 @@ import { isToolPart } from "./types";
 
 // Merges a tool event's record into the call known so far: the keys the event
 // carries replace (or, when undefined, remove) the old values.
+// (Assigned, not spread: V8 spreads records of changing shape many times slower.)
 export function mergeToolCall(old: ToolCall | undefined, patch: ToolPatch): ToolCall {
-  const merged: Record<string, unknown> = { ...old, ...patch };
+  const merged: Record<string, unknown> = Object.assign({} as Record<string, unknown>, old, patch);
   for (const key in patch) if (patch[key as keyof ToolPatch] === undefined) delete merged[key];
   merged.name ??= "";
   merged.input ??= {};
