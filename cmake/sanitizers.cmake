@@ -6,8 +6,11 @@ option(QUENRO_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 
 if(QUENRO_SANITIZE)
   # Every UBSan check but "function": clang 14 cannot emit it for coroutines
-  # ("Cannot represent a difference across sections").
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined
+  # ("Cannot represent a difference across sections"); and but "vptr": it
+  # probes the object's memory through a pipe, so a process out of file
+  # descriptors (which the control API's tests bring about on purpose) gets
+  # "invalid vptr" for sound objects.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=function,vptr -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

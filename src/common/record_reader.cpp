@@ -132,38 +132,20 @@ class RecordSax final : public json_sax<json> {
 public:
     explicit RecordSax(RecordFill& record) : record_(record) {}
 
-    bool null() override {
-        return on_scalar([] { return Found::of_null(); }, [] { return json(nullptr); });
-    }
-    bool boolean(bool value) override {
-        return on_scalar([value] { return Found::of_boolean(value); }, [value] { return json(value); });
-    }
+    bool null() override { return on_scalar(json(nullptr)); }
+    bool boolean(bool value) override { return on_scalar(json(value)); }
     // Only numbers written with a "-" arrive here. A JSON reader has no
-    // negative integer zero, so "-0" is the floating-point -0.0, which no
-    // unsigned field takes.
-    bool number_integer(number_integer_t value) override {
-        return on_scalar([value] { return value == 0 ? Found::of_floating(-0.0) : Found::of_signed(value); },
-                         [value] { return json(value); });
-    }
-    bool number_unsigned(number_unsigned_t value) override {
-        return on_scalar([value] { return Found::of_unsigned(value); }, [value] { return json(value); });
-    }
-    bool number_float(number_float_t value, const string_t&) override {
-        return on_scalar([value] { return Found::of_floating(value); }, [value] { return json(value); });
-    }
-    bool string(string_t& value) override {
-        return on_scalar([&value] { return Found::of_string(std::move(value)); },
-                         [&value] { return json(std::move(value)); });
-    }
+    // negative integer zero, so to a field "-0" is the floating-point -0.0,
+    // which no unsigned field takes; a value kept whole holds it as 0.
+    bool number_integer(number_integer_t value) override { return on_scalar(json(value), value == 0); }
+    bool number_unsigned(number_unsigned_t value) override { return on_scalar(json(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return on_scalar(json(value)); }
+    bool string(string_t& value) override { return on_scalar(json(std::move(value))); }
     // JSON text holds no binary values.
-    bool binary(binary_t&) override { return on_scalar([] { return Found::of_sequence(); }, [] { return json(); }); }
+    bool binary(binary_t&) override { return on_scalar(json()); }
 
-    bool start_object(std::size_t) override {
-        return on_open([] { return Found::of_map(); }, [] { return json::object(); });
-    }
-    bool start_array(std::size_t) override {
-        return on_open([] { return Found::of_sequence(); }, [] { return json::array(); });
-    }
+    bool start_object(std::size_t) override { return on_open(json::object()); }
+    bool start_array(std::size_t) override { return on_open(json::array()); }
     bool end_object() override { return on_close(); }
     bool end_array() override { return on_close(); }
 
@@ -222,12 +204,12 @@ private:
         if (!in_array_ && record_.record().keeps_other_keys) record_.set_aside(std::move(key_), std::move(found));
     }
 
-    template <class MakeFound, class MakeValue>
-    bool on_scalar(MakeFound found, MakeValue value) {
+    bool on_scalar(json value, bool negative_zero = false) {
         if (building_) {
-            builder_.put(value());
+            builder_.put(std::move(value));
             return true;
         }
+        auto found = [&] { return negative_zero ? Found::of_floating(-0.0) : found_in(value); };
         if (depth_ == 0) return refuse(invalid_type(found(), record_.record().expecting));
         if (depth_ > 1) return true;
         const auto field = begin_entry();
@@ -235,30 +217,29 @@ private:
             set_aside(found());
             return true;
         }
-        if (record_.takes_whole_value(*field)) return check(record_.whole(*field, value()));
+        if (record_.takes_whole_value(*field)) return check(record_.whole(*field, std::move(value)));
         return check(record_.scalar(*field, found()));
     }
 
-    template <class MakeFound, class MakeContainer>
-    bool on_open(MakeFound found, MakeContainer container) {
+    bool on_open(json container) {
         if (building_) {
             // The entry's value opened at depth 1 as level 1, so a container opens at its depth's level.
             if (depth_ > kMaxJsonNesting)
                 return refuse(too_deeply_nested(record_.record().fields[building_field_].key));
-            builder_.open(container());
+            builder_.open(std::move(container));
         } else if (depth_ == 0) {
-            in_array_ = found().kind == Found::Kind::sequence;
+            in_array_ = container.is_array();
             if (in_array_ && !reads_arrays(record_.record()))
-                return refuse(invalid_type(found(), record_.record().expecting));
+                return refuse(invalid_type(found_in(container), record_.record().expecting));
         } else if (depth_ == 1) {
             const auto field = begin_entry();
             if (field && record_.takes_whole_value(*field)) {
                 building_ = true;
                 building_field_ = *field;
-                builder_.open(container());
+                builder_.open(std::move(container));
             } else if (!field) {
-                set_aside(found());
-            } else if (!check(record_.scalar(*field, found()))) {
+                set_aside(found_in(container));
+            } else if (!check(record_.scalar(*field, found_in(container)))) {
                 return false;
             }
         }

@@ -92,7 +92,7 @@ describe("reading a stream", () => {
     const batches: ChatEvent[][] = [];
     await readChatEvents(streamOf([hello + hello + escaped + thought + hello.slice(0, 10), hello.slice(10)]), (b) => batches.push(b));
     expect(batches).toEqual([
-      [{ type: "text", delta: "héllo ✓héllo ✓" }, { type: "text", delta: 'say "hi"\n' }, { type: "reasoning", delta: "t" }],
+      [{ type: "text", delta: 'héllo ✓héllo ✓say "hi"\n' }, { type: "reasoning", delta: "t" }],
       [{ type: "text", delta: "héllo ✓" }],
     ]);
   });
@@ -142,6 +142,19 @@ describe("reading a stream however it is cut", () => {
       'data: {"choices":[{"delta":{"content":"old"}}]}\n\n',
     ),
   );
+
+  it.each([
+    ["simple escapes", '{"delta":"\\"\\\\\\/\\b\\f\\n\\r\\t"}'],
+    ["a code-point escape", '{"delta":"\\u00e9"}'],
+    ["an escape not in the language", '{"delta":"\\x41"}'],
+    ["an escaped backslash before the closing quote", '{"delta":"a\\\\"}'],
+    ["an escaped closing quote", '{"delta":"a\\"}'],
+    ["a quote that ends the string early", '{"delta":"a","delta":"b"}'],
+    ["a raw control character", '{"delta":"a\\n\u0001"}'],
+  ])("reads a delta with %s as the parser does", async (_, data) => {
+    const text = `event: response.output_text.delta\ndata: {"delta":"\\t"}\n\nevent: response.output_text.delta\ndata: ${data}\n\n`;
+    expect(joinDeltas((await readAll(streamOf([text]))).events)).toEqual(blockByBlock(text).events);
+  });
 
   it("gives the events of its blocks read one by one", async () => {
     await fc.assert(

@@ -2,7 +2,7 @@
 // host-tools agent.
 import assert from "node:assert/strict";
 
-import { APP_INDEX, waitForAppPage } from "./harness.js";
+import { APP_INDEX, openAppPage } from "./harness.js";
 import { waitUntil } from "./processes.js";
 
 // One of the stand-in's test routes; anything but 200 fails the test.
@@ -20,8 +20,7 @@ export async function control(app, method, route, body) {
 // told the service what this computer is (that rides on the first request).
 export async function openChat(app, calls) {
   await control(app, "POST", "/__test/chat/agent", { agent: "host-tools", params: { calls } });
-  await app.driver.get(`${APP_INDEX}?v2chat=scn_launch`);
-  await waitForAppPage(app.driver);
+  await openAppPage(app.driver, `${APP_INDEX}?v2chat=scn_launch`);
   await waitUntil(() => app.run(`return document.querySelector(".quenro-chat-input") !== null`), 15000, "the chat box");
   await waitUntil(() => app.run(`return localStorage.getItem("quenro.host.targetId") !== null`), 15000, "the host harness");
 }

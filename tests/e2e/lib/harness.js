@@ -106,6 +106,12 @@ export async function waitForAppPage(driver, url = APP_INDEX) {
   );
 }
 
+// Goes to an app page and waits until it has loaded.
+export async function openAppPage(driver, url = APP_INDEX) {
+  await driver.get(url);
+  await waitForAppPage(driver, url);
+}
+
 // Calls the page's command interface: {ok: true, value} or {ok: false, value}.
 export function invoke(driver, name, args) {
   return driver.executeAsyncScript(

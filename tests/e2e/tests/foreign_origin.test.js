@@ -5,7 +5,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { APP_INDEX, launchApp, waitForAppPage } from "../lib/harness.js";
+import { launchApp, openAppPage } from "../lib/harness.js";
 import { servePages } from "../lib/pages.js";
 
 // Every way a foreign page might try to call in; each call would write a file
@@ -76,8 +76,7 @@ describe("pages of another origin", () => {
     assert.deepEqual(probe, { ...refused, topShell: "undefined", topDispatch: "sent" });
     assert.equal(fs.existsSync(target), false, "a call from the foreign page reached the command table");
 
-    await app.driver.get(APP_INDEX);
-    await waitForAppPage(app.driver);
+    await openAppPage(app.driver);
     assert.deepEqual(await app.invoke("plugin:app|version", {}), { ok: true, value: "1.6.0" });
   });
 });

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import webdriver from "selenium-webdriver";
 
-import { launchApp, signInWindow, waitForAppPage } from "../lib/harness.js";
+import { launchApp, openAppPage, signInWindow } from "../lib/harness.js";
 import { waitUntil } from "../lib/processes.js";
 import { findVisible } from "../lib/ui.js";
 
@@ -23,8 +23,7 @@ describe("a job in the window", () => {
 
   it("opens the job's page in the sheet and delivers a follow-up to it", async () => {
     const { driver } = app;
-    await driver.get(JOB_PAGE);
-    await waitForAppPage(driver, JOB_PAGE);
+    await openAppPage(driver, JOB_PAGE);
     const frame = await findVisible(driver, By.css("iframe.job-frame.loaded"), 30000);
     assert.equal(await frame.getAttribute("title"), "Draft the launch announcement");
     const src = new URL(await frame.getAttribute("src"));

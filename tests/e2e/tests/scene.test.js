@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import webdriver from "selenium-webdriver";
 
-import { launchApp, signInWindow, waitForAppPage } from "../lib/harness.js";
+import { launchApp, openAppPage, signInWindow } from "../lib/harness.js";
 import { decodePng } from "../lib/png.js";
 import { waitUntil } from "../lib/processes.js";
 import { findVisible } from "../lib/ui.js";
@@ -24,8 +24,7 @@ describe("a scene in the window", () => {
 
   it("opens Spring launch and sees its tiles, its jobs and its schedules", async () => {
     const { driver } = app;
-    await driver.get(SCENE_PAGE);
-    await waitForAppPage(driver, SCENE_PAGE);
+    await openAppPage(driver, SCENE_PAGE);
     await findVisible(driver, By.css(".scene-pane-title"), 30000);
     const title = () => app.run(`return document.querySelector(".scene-pane-title").textContent`);
     await waitUntil(async () => (await title()) === "Spring launch", 20000, "the scene's name in the header");

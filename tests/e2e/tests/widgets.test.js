@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 
-import { launchApp, signInWindow, waitForAppPage } from "../lib/harness.js";
+import { launchApp, openAppPage, signInWindow } from "../lib/harness.js";
 import { waitUntil } from "../lib/processes.js";
 
 const SCENE = "quenro://app/harbor-studio/studio-operations";
@@ -13,8 +13,7 @@ describe("widgets", () => {
   before(async () => {
     app = await launchApp({ service: true });
     await signInWindow(app);
-    await app.driver.get(SCENE);
-    await waitForAppPage(app.driver, SCENE);
+    await openAppPage(app.driver, SCENE);
   });
   after(async () => {
     await app?.close();

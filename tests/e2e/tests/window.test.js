@@ -5,7 +5,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { APP_INDEX, launchApp, waitForAppPage } from "../lib/harness.js";
+import { APP_INDEX, launchApp, openAppPage, waitForAppPage } from "../lib/harness.js";
 import { decodePng, pngSize } from "../lib/png.js";
 
 const PAGE_BACKGROUND = [0x18, 0x18, 0x18];
@@ -54,8 +54,7 @@ describe("the window", () => {
   });
 
   it("serves the page for paths that name no entry, and files with their query dropped", async () => {
-    await app.driver.get("quenro://app/world-1/scene-2");
-    await waitForAppPage(app.driver);
+    await openAppPage(app.driver, "quenro://app/world-1/scene-2");
     assert.equal(await app.driver.getCurrentUrl(), "quenro://app/world-1/scene-2");
     assert.equal(await app.driver.getTitle(), "Quenro Desktop");
     assert.equal(await app.run(`return !!document.getElementById("root")`), true);
@@ -73,8 +72,7 @@ describe("the window", () => {
     const bytes = Buffer.from(icon.bytes);
     assert.deepEqual(pngSize(bytes), { width: 32, height: 32 });
 
-    await app.driver.get(APP_INDEX);
-    await waitForAppPage(app.driver);
+    await openAppPage(app.driver);
   });
 
   it("refuses plug-in calls outside the capability set and answers granted ones", async () => {

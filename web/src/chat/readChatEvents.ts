@@ -4,8 +4,9 @@ import type { ChatEvent } from "./types";
 // Most blocks of a turn are deltas written as {"delta":"…"}. One whose text
 // holds no quote, backslash or control character means exactly that text
 // and is read without parsing. A run of such blocks is recognised by one
-// match and its texts cut out between the quotes; consecutive deltas of a
-// kind are handed on as one, which the message list would have joined anyway.
+// match and its texts cut out between the quotes; one with simple escapes is
+// unescaped by hand. Consecutive deltas of a kind are handed on as one, which
+// the message list would have joined anyway.
 const DELTA_KINDS = [
   { type: "text", head: 'event: response.output_text.delta\ndata: {"delta":"', run: runOf("response\\.output_text\\.delta") },
   { type: "reasoning", head: 'event: quenro.reasoning\ndata: {"delta":"', run: runOf("quenro\\.reasoning") },
@@ -28,6 +29,30 @@ function deltaKindAt(buffer: string, at: number): DeltaKind | undefined {
 }
 
 const LINE_FEED = 10;
+const QUOTE = 34;
+const BACKSLASH = 92;
+const ESCAPED: Record<string, string> = { '"': '"', "\\": "\\", "/": "/", b: "\b", f: "\f", n: "\n", r: "\r", t: "\t" };
+
+// The text of a delta whose string, from `from` up to the closing `"}` that
+// ends the block at `end`, holds escapes. Answers undefined for anything but
+// a string of plain characters and one-letter escapes, which the parser then
+// reads as it would any other block.
+function escapedDelta(buffer: string, from: number, end: number): string | undefined {
+  const close = end - 2;
+  if (close < from || buffer.charCodeAt(close) !== QUOTE || buffer.charCodeAt(close + 1) !== 125 /* } */) return undefined;
+  let text = "";
+  let plain = from;
+  for (let at = from; at < close; at++) {
+    const code = buffer.charCodeAt(at);
+    if (code === QUOTE || code < 32) return undefined;
+    if (code !== BACKSLASH) continue;
+    const escape = ESCAPED[buffer[at + 1]!];
+    if (escape === undefined || at + 1 >= close) return undefined;
+    text += buffer.slice(plain, at) + escape;
+    plain = ++at + 1;
+  }
+  return text + buffer.slice(plain, close);
+}
 
 // Cuts decoded text into the blocks between blank lines and reads them into
 // events. Whatever follows the last blank line waits for the next chunk,
@@ -72,9 +97,7 @@ export class EventScanner {
         kind.run.lastIndex = at;
         if (kind.run.test(buffer)) {
           const runEnd = kind.run.lastIndex;
-          if (kind !== this.pending) this.flush(events);
-          this.pending = kind;
-          let text = this.pendingText;
+          let text = this.pendingOf(kind, events);
           for (let from = at + kind.head.length; from < runEnd; from += DELTA_TAIL + kind.head.length) {
             const quote = buffer.indexOf('"', from);
             text += buffer.slice(from, quote);
@@ -86,6 +109,12 @@ export class EventScanner {
         }
       }
       const end = buffer.indexOf("\n\n", at);
+      const escaped = kind !== undefined && buffer.startsWith(kind.head, at) ? escapedDelta(buffer, at + kind.head.length, end) : undefined;
+      if (escaped !== undefined) {
+        this.pendingText = this.pendingOf(kind!, events) + escaped;
+        at = end + 2;
+        continue;
+      }
       const result = eventFromBlock(buffer.slice(at, end));
       if (result.event) {
         this.flush(events);
@@ -95,6 +124,14 @@ export class EventScanner {
       at = end + 2;
     }
     return at;
+  }
+
+  // The text gathered so far for a run of `kind`, after handing on a run of
+  // the other kind.
+  private pendingOf(kind: DeltaKind, events: ChatEvent[]): string {
+    if (kind !== this.pending) this.flush(events);
+    this.pending = kind;
+    return this.pendingText;
   }
 
   private flush(events: ChatEvent[]): void {

@@ -36,6 +36,7 @@ const cpu = r(6, 6, 12, 12) + r(9, 9, 6, 6, 1) + p("M9 2v4M15 2v4M9 18v4M15 18v4
 const hexagon = p("M12 3l8 4.5v9L12 21l-8-4.5v-9z");
 const stack3d = p("M12 3l9 4.5-9 4.5-9-4.5z") + p("M3 12l9 4.5 9-4.5M3 16.5L12 21l9-4.5");
 const eye = p("M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12z") + c(12, 12, 3);
+const eyeSlash = eye + p("M4 4l16 16");
 const book = p("M4 4h6a2 2 0 012 2v14a2 2 0 00-2-2H4z") + p("M20 4h-6a2 2 0 00-2 2v14a2 2 0 012-2h6z");
 const lock = r(5, 11, 14, 10) + p("M8 11V7a4 4 0 018 0v4");
 const shield = p("M12 3l8 3v6c0 5-3.5 8-8 9-4.5-1-8-4-8-9V6z");
@@ -181,7 +182,7 @@ export const DRAWINGS = {
   shippingbox, binUp, star, heart, flag, bolt, boltHorizontal, flame, diamond, airplane, map, mapPinCircle, building2,
   building, bank, leaf, globe, sun, moon, moonStars, waves, wind, paw, hare, film, popcorn, music, cart, bag, creditcard,
   dollarCircle, banknote, chartCircle, house, bed, flask, atom, microscope, brain, headProfile, cpu, hexagon, sparkleMag,
-  stack3d, eye, stairs, rectOnRect, photo, book, mortarboard, newspaper, lock, checkerShield, person, people2, people3,
+  stack3d, eye, eyeSlash, stairs, rectOnRect, photo, book, mortarboard, newspaper, lock, checkerShield, person, people2, people3,
   personCircle, circle, square, magnifier, wrench, toolbox, stethoscope, hammer, cycle, clockwise, merge, pull,
   arrowUpCircle, clockHistory, gear, sparkles, sparkle, rays, fn, play, network, appsLinked, linkCircle, dollarSquare,
   docPlain, docEcg, docSearch, envelopeBadge, gears2, listBullet, personClock, personAt, boxBack, boxForward, trayDown,

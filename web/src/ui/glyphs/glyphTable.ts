@@ -148,6 +148,7 @@ const NAMES: Record<string, DrawingName> = {
   "square.stack.3d.up.fill": "stack3d",
   eye: "eye",
   "eye.fill": "eye",
+  "eye.slash": "eyeSlash",
   "figure.stairs": "stairs",
   "rectangle.on.rectangle": "rectOnRect",
   "photo.on.rectangle.angled": "photo",
