@@ -23,30 +23,35 @@ export function cellWidth(width: number, columns: number): number {
 
 // First-fit packing into a bounded occupancy grid. Non-icon tiles go first;
 // icons start below the lowest of them. A tile that finds no room is stacked
-// under everything, without taking cells.
+// under everything, without taking cells. A row's taken cells are the bits of
+// one number (the grid has 4 or 8 columns), so a change of order under a drag
+// packs hundreds of tiles well within a frame.
 export function layoutTiles(tiles: readonly { id: string; size: TileSizeName }[], columns: number): Placement[] {
-  const taken: boolean[][] = Array.from({ length: GRID_ROWS }, () => new Array<boolean>(columns).fill(false));
+  const taken = new Uint32Array(GRID_ROWS);
+  const full = 2 ** columns - 1;
   const placements: Placement[] = [];
   let lowest = 0;
   // Rows above this one are full; no scan needs to look at them again.
   let firstOpenRow = 0;
-  const rowFull = (row: number) => taken[row]!.every(Boolean);
 
-  const fits = (row: number, col: number, cols: number, rows: number) => {
-    for (let r = row; r < row + rows; r++) for (let c = col; c < col + cols; c++) if (taken[r]![c]) return false;
+  const fits = (row: number, rows: number, mask: number) => {
+    for (let r = row; r < row + rows; r++) if (taken[r]! & mask) return false;
     return true;
   };
 
   const place = (id: string, size: TileSizeName, startRow: number): number => {
     const cols = Math.min(TILE_SIZES[size].cols, columns);
     const rows = TILE_SIZES[size].rows;
+    const span = 2 ** cols - 1;
     for (let row = Math.max(startRow, firstOpenRow); row < GRID_ROWS - rows; row++) {
+      if (taken[row] === full) continue;
       for (let col = 0; col + cols <= columns; col++) {
-        if (!fits(row, col, cols, rows)) continue;
-        for (let r = row; r < row + rows; r++) for (let c = col; c < col + cols; c++) taken[r]![c] = true;
+        const mask = span << col;
+        if (!fits(row, rows, mask)) continue;
+        for (let r = row; r < row + rows; r++) taken[r]! |= mask;
         placements.push({ id, col, row, cols, rows });
         lowest = Math.max(lowest, row + rows);
-        while (firstOpenRow < GRID_ROWS && rowFull(firstOpenRow)) firstOpenRow++;
+        while (firstOpenRow < GRID_ROWS && taken[firstOpenRow] === full) firstOpenRow++;
         return row + rows;
       }
     }
