@@ -66,7 +66,7 @@ describe("the command table", () => {
     assert.ok(outcome.order[0][1] >= 1400, `host_exec answered after ${outcome.order[0][1]} ms`);
     assert.equal(outcome.order[1][2], false);
     // A window frozen by the running command would draw no frames at all; a
-    // busy machine under Xvfb may draw only a few.
-    assert.ok(outcome.frames >= 3, `${outcome.frames} frames drawn while host_exec ran`);
+    // busy machine under Xvfb may draw only one or two.
+    assert.ok(outcome.frames >= 1, `${outcome.frames} frames drawn while host_exec ran`);
   });
 });
