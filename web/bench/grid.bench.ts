@@ -51,6 +51,16 @@ function mainThreadWork(trace: { traceEvents: TraceEvent[] }): { frames: { wall:
   return { frames, longestOther };
 }
 
+// Pairs of tiles drawn over each other, the dragged one aside.
+function overlappingTiles(): string[] {
+  const boxes = [...document.querySelectorAll<HTMLElement>(".widget-slot:not(.dragging)")].map((slot) => ({
+    id: slot.querySelector("[data-asset-id]")?.getAttribute("data-asset-id") ?? "",
+    box: slot.getBoundingClientRect(),
+  }));
+  const overlaps = (a: DOMRect, b: DOMRect) => a.left < b.right - 1 && b.left < a.right - 1 && a.top < b.bottom - 1 && b.top < a.bottom - 1;
+  return boxes.flatMap((a, i) => boxes.slice(i + 1).filter((b) => overlaps(a.box, b.box)).map((b) => `${a.id}/${b.id}`));
+}
+
 it("keeps every frame of a drag across the grid short", async () => {
   const page = await bench.open("grid");
   await page.evaluate((n) => window.prepareDrag(n), TILES);
@@ -66,7 +76,11 @@ it("keeps every frame of a drag across the grid short", async () => {
     await page.mouse.move(box.x + 40 + Math.sin(t * 12) * 380 + 380, box.y + 40 + t * 640);
   }
   const { frames, longestOther } = mainThreadWork(JSON.parse((await bench.browser.stopTracing()).toString()));
+  // Every tile a change of order moved is drawn in its new place while the
+  // tile is still held, and again after the drop: no two tiles overlap.
+  await expect.poll(() => page.evaluate(overlappingTiles), { timeout: 10_000 }).toEqual([]);
   await page.mouse.up();
+  await expect.poll(() => page.evaluate(overlappingTiles), { timeout: 10_000 }).toEqual([]);
   const figures = (ms: number[]) => {
     const sorted = [...ms].sort((a, b) => a - b);
     const worst = sorted.at(-1) ?? 0;
