@@ -105,6 +105,9 @@ public:
     // A whole JSON value, objects in their map's order (sorted keys). Walks
     // without recursing, so no nesting depth can exhaust the stack.
     JsonWriter& value(const nlohmann::json& value);
+    // Text that already is one whole JSON value, written as it stands: for
+    // answers another part wrote and the caller has checked.
+    JsonWriter& json(std::string_view checked_text) { return scalar(checked_text); }
 
     // `items` as an array, each element written by `write_item(writer, item)`.
     template <class Items, class WriteItem>

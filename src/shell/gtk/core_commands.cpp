@@ -1,5 +1,6 @@
 #include "shell/gtk/core_commands.hpp"
 
+#include "common/json_writer.hpp"
 #include "shell/responder.hpp"
 
 namespace quenro::shell::gtk {
@@ -8,7 +9,9 @@ namespace {
 
 // Sizes go to the page in physical pixels, as the window reports them.
 std::string size_json(int width, int height, int scale) {
-    return "{\"height\":" + std::to_string(height * scale) + ",\"width\":" + std::to_string(width * scale) + "}";
+    return json_text([&](JsonWriter& out) {
+        out.begin_object().key("height").integer(height * scale).key("width").integer(width * scale).end_object();
+    });
 }
 
 }  // namespace

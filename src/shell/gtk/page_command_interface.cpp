@@ -1,6 +1,7 @@
 #include "shell/gtk/page_command_interface.hpp"
 
 #include "common/base64.hpp"
+#include "common/json_writer.hpp"
 
 #include <charconv>
 #include <mutex>
@@ -37,10 +38,12 @@ private:
         if (!reply_) return;
         // A malformed answer would leave the page's promise waiting forever
         // (its relay could not read the id), so it becomes a rejection.
-        std::string value = nlohmann::json::accept(json_text) ? json_text
-                                                              : json_string("the command answered malformed JSON");
-        std::string detail = "{\"id\":" + std::to_string(id_) + ",\"ok\":" + (ok ? "true" : "false") +
-                             ",\"value\":" + value + "}";
+        const bool well_formed = nlohmann::json::accept(json_text);
+        std::string detail = quenro::json_text([&](JsonWriter& out) {
+            out.begin_object().key("id").integer(id_).key("ok").boolean(ok && well_formed).key("value");
+            well_formed ? out.json(json_text) : out.string("the command answered malformed JSON");
+            out.end_object();
+        });
         JSCValue* answer = jsc_value_new_string(context_, detail.c_str());
         webkit_script_message_reply_return_value(reply_, answer);
         g_object_unref(answer);
@@ -227,7 +230,8 @@ void PageCommandInterface::send_progress(std::uint64_t id, const std::string& js
     // A progress message must never land on a page of another origin that the
     // view may have navigated to since the stream was opened.
     if (!page_is_app_page() || !nlohmann::json::accept(json_text)) return;
-    std::string detail = "{\"id\":" + std::to_string(id) + ",\"message\":" + json_text + "}";
+    std::string detail = quenro::json_text(
+        [&](JsonWriter& out) { out.begin_object().key("id").integer(id).key("message").json(json_text).end_object(); });
     std::string script = "document.dispatchEvent(new CustomEvent(\"quenro-shell:progress\",{detail:" +
                          json_string(detail) + "}));";
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), kRelayWorld,

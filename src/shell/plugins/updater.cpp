@@ -1,6 +1,7 @@
 #include "shell/plugins/updater.hpp"
 
 #include "common/base64.hpp"
+#include "common/json_writer.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -196,7 +197,7 @@ void check(Updater& updater, shell::PluginCall call) {
                               {"rawJson", record}};
     if (const std::string* date = string_field(record, "pub_date")) offered["date"] = *date;
     if (const std::string* notes = string_field(record, "notes")) offered["body"] = *notes;
-    call.responder.resolve(offered.dump());
+    call.responder.resolve(json_text([&](JsonWriter& out) { out.value(offered); }));
 }
 
 // --- download, verify, install ----------------------------------------------
@@ -239,7 +240,7 @@ Result<void> verify_package(const shell::AppContext& context, const PendingUpdat
 Result<std::string> download_verified(const shell::AppContext& context, const PendingUpdate& update,
                                       const shell::ProgressSend& send) {
     auto emit = [&](const nlohmann::json& event) {
-        if (send) send(event.dump());
+        if (send) send(json_text([&](JsonWriter& out) { out.value(event); }));
     };
     platform::HttpGetProgress progress;
     progress.started = [&](std::optional<std::uint64_t> length) {
