@@ -57,6 +57,35 @@ describe("scene uploads", () => {
     for (const f of files) expect(await gridNames(page)).toContain(f.name);
   });
 
+  it("keeps every dropped file's asset when an older scene sync answers last", async () => {
+    const page = ui.page;
+    await openScene(page);
+    // The sync the first drop starts is held until the second drop's asset
+    // shows, then its answer, older than the scene by then, is let through.
+    let release!: () => void;
+    const released = new Promise<void>((resolve) => (release = resolve));
+    let delivered!: () => void;
+    const staleDelivered = new Promise<void>((resolve) => (delivered = resolve));
+    let syncs = 0;
+    await page.route(/\/api\/scenes\/[^/]+\/fetch(\?|$)/, async (route) => {
+      if (++syncs > 1) return route.continue();
+      const response = await route.fetch();
+      await released;
+      await route.fulfill({ response });
+      delivered();
+    });
+    await drag(page, ["dragenter", "dragover", "drop"], [{ name: "early.csv", size: 1000 }]);
+    await expect.poll(() => syncs).toBe(1);
+    await drag(page, ["dragenter", "dragover", "drop"], [{ name: "late.csv", size: 1000 }]);
+    await expect.poll(() => gridNames(page)).toContain("late.csv");
+    release();
+    await staleDelivered;
+    // Time for the page to take the old answer in (a few frames at most).
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+    await expect.poll(() => rows(page).count()).toBe(0);
+    for (const name of ["early.csv", "late.csv"]) expect(await gridNames(page)).toContain(name);
+  });
+
   it("shows the overlay only for files, and keeps failed rows until dismissed", async () => {
     const page = ui.page;
     await openScene(page);

@@ -33,20 +33,37 @@ export function useSceneRecord(sceneId: string, fixture?: SceneRecord): SceneRec
     setScene(next);
   }, []);
 
-  const refresh = useCallback(async () => {
-    if (fixture) return;
+  const syncOnce = useCallback(async () => {
     setError(null);
-    const cached = readSceneCache(sceneId);
     try {
-      const record = await fetchSync(sceneId, cached?.state_hash ?? null);
+      const record = await fetchSync(sceneId, readSceneCache(sceneId)?.state_hash ?? null);
       if (!alive.current) return;
-      const next = mergeSyncRecord(cached, record);
+      // Merged into the cache as it stands now, so live changes that came in
+      // while the answer was on its way stay.
+      const next = mergeSyncRecord(readSceneCache(sceneId), record);
       show(next);
       writeSceneCache(sceneId, next);
     } catch (e) {
       if (alive.current) setError(e instanceof Error ? e.message : String(e));
     }
-  }, [fixture, sceneId, show]);
+  }, [sceneId, show]);
+
+  // One sync at a time, each since the head the one before it brought: two
+  // answers that overtook each other would show the older scene last. An ask
+  // made while a sync waits to start is served by that sync.
+  const syncs = useRef<Promise<void>>(Promise.resolve());
+  const waiting = useRef<Promise<void> | null>(null);
+  const refresh = useCallback((): Promise<void> => {
+    if (fixture) return Promise.resolve();
+    if (waiting.current) return waiting.current;
+    const next = syncs.current.then(() => {
+      waiting.current = null;
+      return syncOnce();
+    });
+    waiting.current = next;
+    syncs.current = next;
+    return next;
+  }, [fixture, syncOnce]);
 
   useEffect(() => {
     void refresh();
