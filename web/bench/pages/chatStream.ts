@@ -89,6 +89,10 @@ async function timedSlice(run: () => Promise<unknown>): Promise<number> {
   );
 }
 
+// The first rounds run while the code is still being compiled, so they are
+// not counted: this many rounds in a row are run before any is timed.
+const WARM_UP_ROUNDS = 5;
+
 // Best of `rounds`, each side run alternately so both see the same machine.
 async function measure(count: number, rounds: number) {
   const events = turnEvents(count);
@@ -96,18 +100,25 @@ async function measure(count: number, rounds: number) {
   const first = chunked(events.slice(0, 1000));
   const last = chunked(events.slice(-1000));
   const best = { floor: Infinity, engine: Infinity, first: Infinity, last: Infinity };
-  for (let round = 0; round < rounds; round++) {
-    best.floor = Math.min(best.floor, await timed(() => floor(all)));
-    best.engine = Math.min(best.engine, await timed(() => applied(all, start())));
-    best.first = Math.min(best.first, await timedSlice(() => applied(first, start())));
-    // The last thousand events land on the list the first ones built, each
-    // run on its own copy of it (the list's records are never changed).
-    const built = start();
-    await applied(chunked(events.slice(0, -1000)), built);
-    best.last = Math.min(best.last, await timedSlice(() => applied(last, new MessageList(built.messages))));
+  for (let round = -WARM_UP_ROUNDS; round < rounds; round++) {
+    const times = {
+      floor: await timed(() => floor(all)),
+      engine: await timed(() => applied(all, start())),
+      first: await timedSlice(() => applied(first, start())),
+      last: await timedLast(events, last),
+    };
+    if (round >= 0) for (const key of Object.keys(best) as (keyof typeof best)[]) best[key] = Math.min(best[key], times[key]);
   }
   const check = await applied(all, start());
   return { ...best, parts: check[0]!.parts.length };
+}
+
+// The last thousand events land on the list the first ones built, each run
+// on its own copy of it (the list's records are never changed).
+async function timedLast(events: string[], last: Uint8Array[]): Promise<number> {
+  const built = start();
+  await applied(chunked(events.slice(0, -1000)), built);
+  return timedSlice(() => applied(last, new MessageList(built.messages)));
 }
 
 declare global {

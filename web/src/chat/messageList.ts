@@ -17,46 +17,11 @@ interface Place {
   part: number;
 }
 
-// The parts of one message as a batch changes them. Changed and added parts
-// are noted aside, and the message's new array is made once, in one copy,
-// when the batch is done.
-class PartsDraft {
-  private readonly changed = new Map<number, ChatPart>();
-  private readonly added: ChatPart[] = [];
-
-  constructor(private readonly base: readonly ChatPart[]) {}
-
-  get length(): number {
-    return this.base.length + this.added.length;
-  }
-
-  at(index: number): ChatPart | undefined {
-    const from = this.base.length;
-    return index >= from ? this.added[index - from] : (this.changed.get(index) ?? this.base[index]);
-  }
-
-  set(index: number, part: ChatPart): void {
-    const from = this.base.length;
-    if (index >= from) this.added[index - from] = part;
-    else this.changed.set(index, part);
-  }
-
-  push(part: ChatPart): void {
-    this.added.push(part);
-  }
-
-  build(): ChatPart[] {
-    const parts = this.base.concat(this.added);
-    for (const [index, part] of this.changed) parts[index] = part;
-    return parts;
-  }
-}
-
 // The message list as events change it. Every change answers a new list in
 // which only the changed messages are new records. Where each call sits is
 // kept in an index, so finding it does not walk the whole list, and the
-// events of one batch copy a message's parts once at most, so a long stream
-// costs time in proportion to its length.
+// events of one batch copy a message's parts once at most, when they first
+// change it, and change that copy in place.
 export class MessageList {
   private list: ChatMessage[];
   private places: Map<string, Place> | null = null;
@@ -79,10 +44,10 @@ export class MessageList {
   apply(events: readonly ChatEvent[], targetId: string): ChatMessage[] {
     const places = this.index();
     let list = this.list;
-    const drafts = new Map<number, PartsDraft>();
-    const draft = (index: number): PartsDraft => {
+    const drafts = new Map<number, ChatPart[]>();
+    const draft = (index: number): ChatPart[] => {
       let found = drafts.get(index);
-      if (!found) drafts.set(index, (found = new PartsDraft(list[index]!.parts)));
+      if (!found) drafts.set(index, (found = list[index]!.parts.slice()));
       return found;
     };
     let target = -1;
@@ -98,15 +63,15 @@ export class MessageList {
     for (const event of events) {
       if (event.type === "text" || event.type === "reasoning") {
         const parts = draft(targetIndex());
-        const last = parts.at(parts.length - 1);
-        if (last && last.type === event.type) parts.set(parts.length - 1, { type: event.type, text: (last as { text: string }).text + event.delta });
+        const last = parts[parts.length - 1];
+        if (last && last.type === event.type) parts[parts.length - 1] = { type: event.type, text: (last as { text: string }).text + event.delta };
         else parts.push({ type: event.type, text: event.delta });
       } else if (event.type === "tool") {
         const place = places.get(event.tool.id);
         if (place) {
           const parts = draft(place.message);
-          const part = parts.at(place.part) as { type: "tool"; tool: ToolCall };
-          parts.set(place.part, { type: "tool", tool: mergeToolCall(part.tool, event.tool) });
+          const part = parts[place.part] as { type: "tool"; tool: ToolCall };
+          parts[place.part] = { type: "tool", tool: mergeToolCall(part.tool, event.tool) };
         } else {
           const at = targetIndex();
           const parts = draft(at);
@@ -117,7 +82,7 @@ export class MessageList {
     }
     if (drafts.size === 0) return this.list;
     if (list === this.list) list = list.slice();
-    for (const [index, parts] of drafts) list[index] = { ...list[index]!, parts: parts.build() };
+    for (const [index, parts] of drafts) list[index] = { ...list[index]!, parts };
     this.list = list;
     return list;
   }

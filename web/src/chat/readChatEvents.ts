@@ -2,20 +2,22 @@ import { eventFromBlock } from "./chatEventBlock";
 import type { ChatEvent } from "./types";
 
 // Most blocks of a turn are deltas written as {"delta":"…"}. One whose text
-// holds no quote, backslash or control character means exactly that text
-// and is read without parsing. A run of such blocks is recognised by one
-// match and its texts cut out between the quotes; one with simple escapes is
-// unescaped by hand. Consecutive deltas of a kind are handed on as one, which
-// the message list would have joined anyway.
+// holds only plain characters and one-letter escapes means exactly that text
+// unescaped, and is read without parsing: a run of such blocks is recognised
+// by one match and its texts cut out between the quotes. Consecutive deltas
+// of a kind are handed on as one, which the message list would have joined
+// anyway.
 const DELTA_KINDS = [
   { type: "text", head: 'event: response.output_text.delta\ndata: {"delta":"', run: runOf("response\\.output_text\\.delta") },
   { type: "reasoning", head: 'event: quenro.reasoning\ndata: {"delta":"', run: runOf("quenro\\.reasoning") },
 ] as const;
-// A delta block ends with these four characters after its text.
-const DELTA_TAIL = 4;
+// A delta block ends with these four characters after its text; a text holds
+// no raw line feed, so the first of them after its start ends it.
+const DELTA_TAIL = '"}\n\n';
 
 function runOf(name: string): RegExp {
-  return new RegExp(`(?:event: ${name}\\ndata: \\{"delta":"[^"\\\\\\u0000-\\u001f]*"\\}\\n\\n)+`, "y");
+  const plain = '[^"\\\\\\u0000-\\u001f]*';
+  return new RegExp(`(?:event: ${name}\\ndata: \\{"delta":"${plain}(?:\\\\["\\\\/bfnrt]${plain})*"\\}\\n\\n)+`, "y");
 }
 
 type DeltaKind = (typeof DELTA_KINDS)[number];
@@ -29,29 +31,17 @@ function deltaKindAt(buffer: string, at: number): DeltaKind | undefined {
 }
 
 const LINE_FEED = 10;
-const QUOTE = 34;
-const BACKSLASH = 92;
 const ESCAPED: Record<string, string> = { '"': '"', "\\": "\\", "/": "/", b: "\b", f: "\f", n: "\n", r: "\r", t: "\t" };
 
-// The text of a delta whose string, from `from` up to the closing `"}` that
-// ends the block at `end`, holds escapes. Answers undefined for anything but
-// a string of plain characters and one-letter escapes, which the parser then
-// reads as it would any other block.
-function escapedDelta(buffer: string, from: number, end: number): string | undefined {
-  const close = end - 2;
-  if (close < from || buffer.charCodeAt(close) !== QUOTE || buffer.charCodeAt(close + 1) !== 125 /* } */) return undefined;
+// The text of a delta's string whose escapes are all one-letter ones.
+function unescaped(raw: string): string {
   let text = "";
-  let plain = from;
-  for (let at = from; at < close; at++) {
-    const code = buffer.charCodeAt(at);
-    if (code === QUOTE || code < 32) return undefined;
-    if (code !== BACKSLASH) continue;
-    const escape = ESCAPED[buffer[at + 1]!];
-    if (escape === undefined || at + 1 >= close) return undefined;
-    text += buffer.slice(plain, at) + escape;
-    plain = ++at + 1;
+  let plain = 0;
+  for (let at = raw.indexOf("\\"); at >= 0; at = raw.indexOf("\\", plain)) {
+    text += raw.slice(plain, at) + ESCAPED[raw[at + 1]!];
+    plain = at + 2;
   }
-  return text + buffer.slice(plain, close);
+  return text + raw.slice(plain);
 }
 
 // Cuts decoded text into the blocks between blank lines and reads them into
@@ -91,6 +81,10 @@ export class EventScanner {
   // Reads the blocks of `buffer` from `at` that start at or before
   // `lastBlank`, so are complete; answers where the next block starts.
   private readBlocks(buffer: string, at: number, lastBlank: number, events: ChatEvent[]): number {
+    // Where the next backslash is, or Infinity when there is none; searched
+    // for again only once passed, so the buffer is searched once however
+    // many deltas it holds.
+    let backslash = -1;
     while (at <= lastBlank) {
       const kind = deltaKindAt(buffer, at);
       if (kind !== undefined) {
@@ -98,10 +92,17 @@ export class EventScanner {
         if (kind.run.test(buffer)) {
           const runEnd = kind.run.lastIndex;
           let text = this.pendingOf(kind, events);
-          for (let from = at + kind.head.length; from < runEnd; from += DELTA_TAIL + kind.head.length) {
-            const quote = buffer.indexOf('"', from);
-            text += buffer.slice(from, quote);
-            from = quote;
+          for (let from = at + kind.head.length; from < runEnd; from += DELTA_TAIL.length + kind.head.length) {
+            if (backslash < from) {
+              backslash = buffer.indexOf("\\", from);
+              if (backslash < 0) backslash = Infinity;
+            }
+            let close = buffer.indexOf('"', from);
+            if (backslash < close) {
+              close = buffer.indexOf(DELTA_TAIL, from);
+              text += unescaped(buffer.slice(from, close));
+            } else text += buffer.slice(from, close);
+            from = close;
           }
           this.pendingText = text;
           at = runEnd;
@@ -109,12 +110,6 @@ export class EventScanner {
         }
       }
       const end = buffer.indexOf("\n\n", at);
-      const escaped = kind !== undefined && buffer.startsWith(kind.head, at) ? escapedDelta(buffer, at + kind.head.length, end) : undefined;
-      if (escaped !== undefined) {
-        this.pendingText = this.pendingOf(kind!, events) + escaped;
-        at = end + 2;
-        continue;
-      }
       const result = eventFromBlock(buffer.slice(at, end));
       if (result.event) {
         this.flush(events);
