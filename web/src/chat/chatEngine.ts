@@ -79,6 +79,9 @@ export class ChatEngine {
   private lastSeq: number | null = null;
   private current: Operation | null = null;
   private readonly handled = new Set<string>();
+  // Calls already answered: a snapshot taken before the service took the
+  // answer still shows them suspended, yet this computer must not run them.
+  private readonly answered = new Set<string>();
   private readonly undelivered = new Map<string, Delivery>();
   private life = new AbortController();
 
@@ -151,7 +154,7 @@ export class ChatEngine {
       for (const part of message.parts) {
         if (!isToolPart(part)) continue;
         const call = part.tool;
-        if (this.handled.has(call.id) || !qualifiesForAutoRun(call, options.clientToolTargetId, options.clientToolNames)) continue;
+        if (this.handled.has(call.id) || this.answered.has(call.id) || !qualifiesForAutoRun(call, options.clientToolTargetId, options.clientToolNames)) continue;
         this.handled.add(call.id);
         void this.runClientTool(call, runner);
       }
@@ -179,6 +182,7 @@ export class ChatEngine {
   // waits for it, and nobody would send it again. Only its stream belongs to
   // the operation.
   private async deliver(callId: string, delivery: Delivery): Promise<void> {
+    this.answered.add(callId);
     this.setMessages(this.list.updateCall(callId, (c) => withStatus(c, delivery.status)));
     const assistantId = this.appendAssistant();
     await this.runOperation(async (op) => {

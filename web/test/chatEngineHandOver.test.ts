@@ -1,0 +1,143 @@
+// The engine itself against the stand-in service: what it hands over for a
+// call this computer runs, and when. The runner is the engine's own option,
+// given here as the desktop program would give it.
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { ChatEngine, type ClientToolRunner } from "../src/chat/chatEngine";
+import { NO_RESPONSE_ID } from "../src/chat/errors";
+import { isToolPart, type ToolCall } from "../src/chat/types";
+import { chooseAgent, sentOutputs } from "../e2e/chatSteps";
+import { SEED_EMAIL, SEED_PASSWORD, StandInService } from "../e2e/harness";
+
+let service: StandInService;
+let token: string;
+
+beforeAll(async () => {
+  service = await StandInService.start();
+}, 60_000);
+afterAll(() => service?.stop());
+beforeEach(async () => {
+  await service.reset();
+  const answer = await fetch(`${service.url}/auth/login`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ email: SEED_EMAIL, password: SEED_PASSWORD }),
+  });
+  token = ((await answer.json()) as { token: string }).token;
+});
+
+const engines: ChatEngine[] = [];
+afterEach(() => {
+  for (const engine of engines.splice(0)) engine.dispose();
+});
+
+function startEngine(onClientTool?: ClientToolRunner): ChatEngine {
+  const engine = new ChatEngine(() => ({ scene: "scn_launch", baseUrl: service.url, authToken: token, onClientTool }));
+  engines.push(engine);
+  return engine;
+}
+
+const text = (engine: ChatEngine) =>
+  engine
+    .getState()
+    .messages.flatMap((m) => m.parts)
+    .map((p) => (p.type === "text" ? p.text : ""))
+    .join("");
+
+function suspendedCall(engine: ChatEngine): ToolCall | undefined {
+  for (const part of engine.getState().messages.flatMap((m) => m.parts)) {
+    if (isToolPart(part) && part.tool.status === "suspended") return part.tool;
+  }
+  return undefined;
+}
+
+const outputs = () => sentOutputs(service);
+const LONG = { timeout: 15_000 };
+
+describe("a call this computer runs", () => {
+  it.each([
+    ["an answer without output is sent as null", async () => ({}), "null"],
+    ["an output that is not text is sent as its JSON", async () => ({ output: { entries: ["notes.txt"] } }), '{"entries":["notes.txt"]}'],
+    ["an error answer rejects the call with it", async () => ({ error: "path is outside the home folder" }), "path is outside the home folder"],
+    [
+      "a runner that fails rejects the call with its message",
+      async () => {
+        throw new Error("the tool crashed");
+      },
+      "the tool crashed",
+    ],
+  ])("%s", async (_, runner: ClientToolRunner, sent) => {
+    await chooseAgent(service, "slow-to-wait");
+    const given: ToolCall[] = [];
+    const engine = startEngine((call) => {
+      given.push(call);
+      return runner(call);
+    });
+    await engine.send("What is in my home folder?");
+    await expect.poll(() => text(engine), LONG).toContain("Got it.");
+    expect(given.map((c) => [c.name, c.input])).toEqual([["host_list_dir", { path: "~" }]]);
+    expect((await outputs()).map((r) => [r.status, r.body.input[0].output])).toEqual([[200, sent]]);
+    expect(engine.getState().error).toBeNull();
+  });
+
+  it("is run once: a failed hand-over shows it suspended again and is retried with the kept result", async () => {
+    await chooseAgent(service, "slow-to-wait");
+    let runs = 0;
+    let finish!: () => void;
+    const ran = new Promise<void>((resolve) => (finish = resolve));
+    const engine = startEngine(async () => {
+      runs++;
+      await ran;
+      return { output: ["notes.txt"] };
+    });
+    await engine.send("What is in my home folder?");
+    await expect.poll(() => runs).toBe(1);
+    await service.control("POST", "/__test/fail", { method: "POST", path: "/v1/responses", status: 500 });
+    finish();
+    await expect.poll(() => suspendedCall(engine)?.deliveryError, LONG).toBe("Request failed (500)");
+    // Every change of the list walks the calls again; this one stays handled.
+    engine.autoRun();
+    const call = suspendedCall(engine)!;
+    await engine.approve(call.id);
+    await expect.poll(() => text(engine), LONG).toContain("Got it.");
+    expect(runs).toBe(1);
+    expect((await outputs()).map((r) => [r.status, r.body.input[0].output])).toEqual([[200, '["notes.txt"]']]);
+  });
+
+  // The service still streams when the user answers, so it refuses the
+  // answer with 409 for a while; the user's next turn supersedes the answer,
+  // which must still reach the service.
+  it.each([
+    ["run", (engine: ChatEngine, id: string) => void engine.approve(id), '["notes.txt"]', "Got it."],
+    ["rejected", (engine: ChatEngine, id: string) => void engine.reject(id), "user_declined", "No problem, I skipped it."],
+  ])("answered (%s) and then superseded by a new turn, still reaches the service", async (_, answer, sent, closing) => {
+    await chooseAgent(service, "slow-to-wait", { holdMs: 800, interjectMs: 200 });
+    const engine = startEngine(async () => ({ output: ["notes.txt"] }));
+    void engine.send("What is in my home folder?");
+    await expect.poll(() => suspendedCall(engine), LONG).toBeDefined();
+    answer(engine, suspendedCall(engine)!.id);
+    await expect.poll(async () => (await outputs()).length, LONG).toBeGreaterThan(0);
+    void engine.send("Never mind that");
+    await expect.poll(() => text(engine), LONG).toContain(closing);
+    const delivered = await outputs();
+    expect(delivered.length).toBeGreaterThan(1);
+    expect(delivered.map((r) => r.status)).toEqual([...delivered.slice(0, -1).map(() => 409), 200]);
+    expect(delivered.at(-1)!.body.input[0].output).toBe(sent);
+    expect(text(engine)).toContain('Noted: "Never mind that". The folder list is still pending.');
+    await expect.poll(() => engine.getState().isStreaming, LONG).toBe(false);
+    expect(engine.getState().error).toBeNull();
+  });
+});
+
+describe("an answer before the service named a response", () => {
+  it.each([
+    ["a rejection", (engine: ChatEngine) => engine.reject("call_unknown")],
+    ["an approval", (engine: ChatEngine) => engine.approve("call_unknown")],
+    ["a result", (engine: ChatEngine) => engine.approve("call_unknown", { result: "done" })],
+  ])("%s fails without a request", async (_, act) => {
+    const engine = startEngine();
+    await act(engine);
+    expect(engine.getState()).toMatchObject({ error: NO_RESPONSE_ID, isStreaming: false });
+    expect(await outputs()).toEqual([]);
+    expect(((await service.control("GET", "/__test/chat/jobs")) as { jobs: unknown[] }).jobs).toEqual([]);
+  });
+});
