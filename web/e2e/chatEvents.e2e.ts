@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { conversation, idle, openChat, say } from "./chatSteps";
 import { signedInPage, useBrowserTest } from "./harness";
 
 const ui = useBrowserTest(signedInPage);
@@ -12,8 +13,7 @@ describe("a turn streamed as chat-completion chunks", () => {
     ["quenro.done", {}],
     ["a block of [DONE]", { ending: "[DONE]" }],
   ])("shows the chunks' text, none of the ignored events, and ends by %s", async (_ending, params) => {
-    const { page, stage } = ui;
-    await stage.service.control("POST", "/__test/chat/agent", { agent: "completion-forms", params });
+    const page = await openChat(ui, "completion-forms", params);
     // Snapshots wait until the streamed list has been looked at: a snapshot
     // replaces the list, and would show the text even if the stream's were lost.
     let releaseSnapshots!: () => void;
@@ -25,8 +25,6 @@ describe("a turn streamed as chat-completion chunks", () => {
         await route.continue();
       },
     );
-    await page.goto(`${stage.app.url}/?v2chat=scn_launch`);
-    const conversation = page.getByRole("log", { name: "Conversation" });
     await page.evaluate((ignored) => {
       const seen = new MutationObserver(() => {
         if (document.body.textContent?.includes(ignored)) document.body.dataset.sawIgnored = "yes";
@@ -34,13 +32,12 @@ describe("a turn streamed as chat-completion chunks", () => {
       seen.observe(document.body, { subtree: true, childList: true, characterData: true });
     }, IGNORED);
 
-    await page.locator(".quenro-chat-input").fill("How many files are there?");
-    await page.getByRole("button", { name: "Send" }).click();
-    await expect.poll(() => conversation.textContent()).toContain(ANSWER);
+    await say(page, "How many files are there?");
+    await expect.poll(() => conversation(page).textContent()).toContain(ANSWER);
     releaseSnapshots();
-    await page.getByRole("button", { name: "Send" }).and(page.getByText("Send")).waitFor();
+    await idle(page);
 
-    expect((await conversation.textContent())!.split(ANSWER)).toHaveLength(2);
+    expect((await conversation(page).textContent())!.split(ANSWER)).toHaveLength(2);
     expect(await page.getByRole("alert").count()).toBe(0);
     expect(await page.evaluate(() => document.body.dataset.sawIgnored)).toBeUndefined();
   });
