@@ -1,51 +1,14 @@
-import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { expectAccessible } from "./axe";
 import { signedInPage, useBrowserTest, type Stage } from "./harness";
+import { chatJobs, conversation, gaps, requestTimes, openChat as openChatWith, say, sentOutputs } from "./chatSteps";
 
 const ui = useBrowserTest(signedInPage);
 
-interface SeenRequest {
-  kind: "turn" | "approval" | "output";
-  status: number;
-  body: Record<string, any>;
-}
+const openChat = (agent: string, params: Record<string, unknown> = {}) => openChatWith(ui, agent, params);
 
-interface SeenJob {
-  id: string;
-  status: string;
-  requests: SeenRequest[];
-  reattaches: (number | null)[];
-}
-
-async function jobs(stage: Stage): Promise<SeenJob[]> {
-  return ((await stage.service.control("GET", "/__test/chat/jobs")) as { jobs: SeenJob[] }).jobs;
-}
-
-async function openChat(agent: string, params: Record<string, unknown> = {}): Promise<Page> {
-  await ui.stage.service.control("POST", "/__test/chat/agent", { agent, params });
-  await ui.page.goto(`${ui.stage.app.url}/?v2chat=scn_launch`);
-  return ui.page;
-}
-
-async function say(page: Page, text: string): Promise<void> {
-  await page.locator(".quenro-chat-input").fill(text);
-  await page.getByRole("button", { name: "Send" }).click();
-}
-
-// When each request the page sends to the service for `matches` went out.
-function requestTimes(page: Page, matches: (url: URL, method: string) => boolean): number[] {
-  const times: number[] = [];
-  page.on("request", (r) => {
-    if (matches(new URL(r.url()), r.method())) times.push(Date.now());
-  });
-  return times;
-}
-
-const gaps = (times: number[]) => times.slice(1).map((t, i) => t - times[i]!);
-
-const conversation = (page: Page) => page.getByRole("log", { name: "Conversation" });
-const outputs = async () => (await jobs(ui.stage)).flatMap((j) => j.requests).filter((r) => r.kind === "output");
+const jobs = (stage: Stage) => chatJobs(stage.service);
+const outputs = () => sentOutputs(ui.stage.service);
 
 describe("the chat engine against the service", () => {
   it("streams a turn into the list and ends idle", async () => {

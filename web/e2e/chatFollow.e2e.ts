@@ -1,0 +1,155 @@
+import type { Page, Route } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { signedInPage, useBrowserTest } from "./harness";
+import { chatJobs, conversation, gaps, idle, openChat, requestTimes, say } from "./chatSteps";
+
+const ui = useBrowserTest(signedInPage);
+
+const isSnapshot = (url: URL) => url.pathname.startsWith("/v2/jobs/");
+const alert = (page: Page) => page.getByRole("alert");
+const catchingUp = (page: Page) => page.getByRole("status").filter({ hasText: "Catching up…" });
+
+// The id of the chat's job, as soon as the stand-in has one.
+async function jobId(): Promise<string> {
+  await expect.poll(async () => (await chatJobs(ui.stage.service)).length).toBe(1);
+  return (await chatJobs(ui.stage.service))[0]!.id;
+}
+
+function failSnapshots(id: string, status: number, times: number, body?: string): Promise<unknown> {
+  return ui.stage.service.control("POST", "/__test/fail", { method: "GET", path: `/v2/jobs/${id}`, status, times, ...(body ? { body } : {}) });
+}
+
+const eventStream = (...blocks: string[]) => ({
+  status: 200,
+  headers: { "content-type": "text/event-stream", "access-control-allow-origin": "*" },
+  body: blocks.join(""),
+});
+const delta = (text: string) => `event: response.output_text.delta\ndata: ${JSON.stringify({ delta: text })}\n\n`;
+const completed = 'event: response.completed\ndata: {"response":{"status":"completed"}}\n\n';
+
+describe("following a job after its stream", () => {
+  it("retries failed snapshots ever longer apart while catching up, and looks again at once when the page is shown", async () => {
+    // Long enough a stream that the failures are armed before it ends.
+    const page = await openChat(ui, "long-reply", { sections: 2, pauseMs: 40 });
+    const snapshots = requestTimes(page, isSnapshot);
+    await say(page, "How did the launch go?");
+    await failSnapshots(await jobId(), 503, 3);
+    await expect.poll(() => snapshots.length, { timeout: 15_000 }).toBeGreaterThanOrEqual(1);
+    await catchingUp(page).waitFor();
+    // The wait after the third failure would be 4,000 ms; someone looking
+    // at the page ends it.
+    // The page cannot be seen to begin its wait, so it is shown again and
+    // again from the third request on.
+    await expect.poll(() => snapshots.length, { timeout: 10_000 }).toBe(3);
+    await page.evaluate(() => setInterval(() => document.dispatchEvent(new Event("visibilitychange")), 100));
+    await expect.poll(() => snapshots.length, { timeout: 10_000 }).toBe(4);
+    const [first, second, third] = gaps(snapshots);
+    expect(first).toBeGreaterThanOrEqual(950);
+    expect(second).toBeGreaterThanOrEqual(1_950);
+    expect(third).toBeLessThan(3_000);
+    await idle(page);
+    expect(await catchingUp(page).count()).toBe(0);
+    expect(await alert(page).count()).toBe(0);
+    expect(await conversation(page).textContent()).toContain("That is the whole report.");
+  });
+
+  it.each([
+    ["the service's own message", 404, JSON.stringify({ error: { message: "job not found: gone", type: "not_found_error" } }), "job not found: gone"],
+    ["the status when the body says nothing", 403, "forbidden", "Request failed (403)"],
+  ])("ends at a snapshot refused below 500, showing %s", async (_, status, body, shown) => {
+    const page = await openChat(ui, "long-reply", { sections: 1, pauseMs: 40 });
+    const snapshots = requestTimes(page, isSnapshot);
+    await say(page, "How did the launch go?");
+    await failSnapshots(await jobId(), status, 1, body);
+    await expect.poll(() => alert(page).textContent(), { timeout: 15_000 }).toContain(shown);
+    await idle(page);
+    expect(snapshots).toHaveLength(1);
+    expect(await catchingUp(page).count()).toBe(0);
+    expect(await conversation(page).textContent()).toContain("That is the whole report.");
+  });
+
+  it.each([
+    ["keeps the list when the snapshot's stateHash is the one last applied", (s: any, hash: string) => (s.stateHash = hash), false],
+    ["takes the list of a snapshot without a stateHash", (s: any) => delete s.stateHash, true],
+  ])("%s", async (_, edit, rewritten) => {
+    const page = await openChat(ui, "reply");
+    let firstHash: string | null = null;
+    let served = 0;
+    await page.route(
+      (url) => isSnapshot(url),
+      async (route) => {
+        const real = await route.fetch();
+        const snapshot = await real.json();
+        served++;
+        if (firstHash === null) {
+          // Reported running, so that a second snapshot follows.
+          firstHash = snapshot.stateHash;
+          snapshot.status = "running";
+        } else {
+          for (const message of snapshot.messages) {
+            for (const part of message.parts) if (message.role === "assistant" && part.type === "text") part.text = "Rewritten by the service.";
+          }
+          edit(snapshot, firstHash);
+        }
+        await route.fulfill({ response: real, json: snapshot });
+      },
+    );
+    await say(page, "Hello there");
+    await expect.poll(() => served, { timeout: 15_000 }).toBeGreaterThanOrEqual(2);
+    await idle(page);
+    const text = await conversation(page).textContent();
+    expect(text!.includes("Rewritten by the service.")).toBe(rewritten);
+    expect(text!.includes("answers are scripted")).toBe(!rewritten);
+  });
+});
+
+describe("a new turn's answer", () => {
+  it.each([
+    {
+      name: "a JSON answer is set aside and the job followed to the service's reply",
+      answer: async (route: Route) => {
+        const real = await route.fetch();
+        return { response: real, headers: { ...real.headers(), "content-type": "application/json" }, body: '{"status":"in_progress"}' };
+      },
+      shown: "answers are scripted",
+      failure: null,
+      followed: true,
+    },
+    {
+      name: "a stream without a job that ends early fails the turn and keeps what came",
+      answer: async () => eventStream(delta("Half an ans")),
+      shown: "Half an ans",
+      failure: "Stream closed before the turn finished",
+      followed: false,
+    },
+    {
+      name: "a stream without a job that ends with its terminal event is the whole turn",
+      answer: async () => eventStream(delta("A whole answer."), completed),
+      shown: "A whole answer.",
+      failure: null,
+      followed: false,
+    },
+  ])("$name", async ({ answer, shown, failure, followed }) => {
+    const page = await openChat(ui, "reply");
+    const snapshots = requestTimes(page, isSnapshot);
+    await page.route(
+      (url) => url.pathname === "/v1/responses",
+      async (route) => (route.request().method() === "POST" ? route.fulfill(await answer(route)) : route.continue()),
+    );
+    await say(page, "Hello there");
+    await expect.poll(() => conversation(page).textContent(), { timeout: 15_000 }).toContain(shown);
+    await idle(page);
+    if (failure === null) expect(await alert(page).count()).toBe(0);
+    else expect(await alert(page).textContent()).toContain(failure);
+    expect(snapshots.length > 0).toBe(followed);
+  });
+
+  it("without a scene and without a job, fails before anything is sent", async () => {
+    const page = await openChat(ui, "reply", {}, "  ");
+    const posts = requestTimes(page, (url, method) => method === "POST" && url.pathname.startsWith("/v1/"));
+    await say(page, "Hello there");
+    await expect.poll(() => alert(page).textContent()).toContain("ChatSurface: `scene` is required when starting a new conversation");
+    expect(posts).toHaveLength(0);
+    expect(await chatJobs(ui.stage.service)).toHaveLength(0);
+  });
+});
