@@ -4,11 +4,22 @@ import { reset, useService, type Harness } from "./helpers.ts";
 
 interface Block {
   seq: number;
-  name: string;
+  name: string | null;
   data: any;
+  // The data as it was written.
+  text: string;
 }
 
-// Reads one chat stream to its end, block by block.
+function jsonOrText(text: string): unknown {
+  try {
+    return JSON.parse(text);
+  } catch {
+    return text;
+  }
+}
+
+// Reads one chat stream to its end, block by block (a block without an event
+// line has the name null; data that is not JSON stays text).
 async function readStream(res: Response): Promise<Block[]> {
   const text = await res.text();
   assert.ok(text.endsWith("\n\n"), "the stream ends on a blank line");
@@ -18,7 +29,7 @@ async function readStream(res: Response): Promise<Block[]> {
     .split("\n\n")
     .map((block) => {
       const lines = Object.fromEntries(block.split("\n").map((line) => [line.slice(0, line.indexOf(": ")), line.slice(line.indexOf(": ") + 2)]));
-      return { seq: Number(lines.id), name: lines.event!, data: JSON.parse(lines.data!) };
+      return { seq: Number(lines.id), name: lines.event ?? null, data: jsonOrText(lines.data!), text: lines.data! };
     });
 }
 
@@ -112,5 +123,30 @@ describe("the chat protocol", () => {
     assert.equal(blocks.at(-1)!.name, "response.completed");
     const shown = snapshot.messages[1].parts[0].text + blocks.filter((b) => b.data.delta).map((b) => b.data.delta).join("");
     assert.equal(shown, "Part one of the answer. Part two, sent after the break. The end.");
+  });
+
+  it("answers in chat-completion chunks between ignored events and ends by either closing block", async () => {
+    const endings: [Record<string, unknown>, string | null, string][] = [
+      [{}, "quenro.done", '{"reason":"stop"}'],
+      [{ ending: "[DONE]" }, null, "[DONE]"],
+    ];
+    for (const [params, name, data] of endings) {
+      await chooseAgent(h, "completion-forms", params);
+      const res = await post(h, token, "/v1/responses", { stream: true, input: "count", scene_id: "scn_launch" });
+      const jobId = res.headers.get("x-quenro-job-id")!;
+      const blocks = await readStream(res);
+      const last = blocks.pop()!;
+      assert.deepEqual([last.name, last.text], [name, data]);
+      const runs = blocks.map((b) => b.name).filter((n, i, all) => i === 0 || n !== all[i - 1]);
+      assert.deepEqual(runs, ["response.created", null, "response.in_progress", "quenro.usage", null]);
+      const chunks = blocks.filter((b) => b.name === null && typeof b.data === "object");
+      const text = chunks.map((b) => b.data.choices[0].delta.content).join("");
+      assert.equal(text, "Counted the files in the folder: there are seven of them.");
+      const ignored = blocks.filter((b) => b.name === "response.in_progress" || b.name === "quenro.usage");
+      assert.ok(ignored.length === 2 && ignored.every((b) => typeof b.data.delta === "string"), "the ignored events carry a delta");
+      const snapshot = (await h.call(`/v2/jobs/${jobId}`, { token })).json;
+      assert.deepEqual([snapshot.status, snapshot.activeResponseId, snapshot.eventSeq], ["completed", "", last.seq]);
+      assert.deepEqual(snapshot.messages[1].parts, [{ type: "text", text }]);
+    }
   });
 });

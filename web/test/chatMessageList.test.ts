@@ -13,7 +13,8 @@ describe("merging a tool event into the call", () => {
     ["decorations the event carries replace", call({ title: "old" }), { id: "c1", status: "running", title: "new" }, call({ title: "new" })],
     ["a suspension without a target asset drops the old one", call({ targetAssetId: "host_1" }), { id: "c1", status: "suspended", target: "client", targetAssetId: undefined }, { ...call(), status: "suspended", target: "client" }],
   ])("%s", (_, old, patch, merged) => {
-    expect(mergeToolCall(old, patch)).toEqual(merged);
+    // Strict, so a key left holding undefined is told from a removed one.
+    expect(mergeToolCall(old, patch)).toStrictEqual(merged);
   });
 });
 

@@ -1,7 +1,7 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { eventFromBlock } from "../src/chat/chatEventBlock";
-import { guardIdleStream, readChatEvents } from "../src/chat/readChatEvents";
+import { EventScanner, guardIdleStream, readChatEvents } from "../src/chat/readChatEvents";
 import type { ChatEvent } from "../src/chat/types";
 
 const block = (name: string | null, ...data: string[]) =>
@@ -95,6 +95,34 @@ describe("reading a stream", () => {
       [{ type: "text", delta: 'héllo ✓héllo ✓say "hi"\n' }, { type: "reasoning", delta: "t" }],
       [{ type: "text", delta: "héllo ✓" }],
     ]);
+  });
+});
+
+describe("a block longer than the bound", () => {
+  const thought = (t: string) => `event: quenro.reasoning\ndata: {"delta":"${t}"}\n\n`;
+  // 64 characters of a block that a bound of 40 drops.
+  const long = `event: response.output_text.delta\ndata: {"delta":"${"x".repeat(13)}"}\n\n`;
+
+  it.each([
+    ["after its end in the same chunk", [thought("a") + long.slice(0, 30), long.slice(30, 50), long.slice(50) + thought("b")]],
+    ["with its blank line cut in two", [thought("a"), long.slice(0, -1), "\n" + thought("b")]],
+    ["with its blank line alone", [thought("a"), long.slice(0, -2), "\n\n", thought("b")]],
+    ["with a lone line feed before the next chunk", [thought("a"), long.slice(0, 45), "\n" + long.slice(45), thought("b")]],
+  ])("is dropped whole and reading goes on %s", (_, chunks) => {
+    const scanner = new EventScanner(40);
+    const events: ChatEvent[] = [];
+    for (const chunk of chunks) scanner.push(chunk, events);
+    expect(events).toEqual([
+      { type: "reasoning", delta: "a" },
+      { type: "reasoning", delta: "b" },
+    ]);
+  });
+
+  it("is read when it fits", () => {
+    const events: ChatEvent[] = [];
+    const scanner = new EventScanner(long.length);
+    for (const chunk of [long.slice(0, 30), long.slice(30)]) scanner.push(chunk, events);
+    expect(events).toEqual([{ type: "text", delta: "x".repeat(13) }]);
   });
 });
 

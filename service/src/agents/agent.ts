@@ -43,6 +43,11 @@ export interface AgentContext {
   fail(message: string, type?: string): void;
   // Cuts every open stream of the current response; the run goes on.
   dropStreams(): void;
+  // Sends a block as it stands: any event name, or none (null); text data
+  // goes out unquoted.
+  send(name: string | null, data: unknown): void;
+  // Ends the turn with this block instead of response.completed.
+  end(name: string | null, data: unknown): void;
 }
 
 export interface Agent {

@@ -1,6 +1,7 @@
 import type { Agent } from "./agent.ts";
 import { approval } from "./approval.ts";
 import { asksQuestions } from "./asksQuestions.ts";
+import { completionForms } from "./completionForms.ts";
 import { dropping } from "./dropping.ts";
 import { elsewhere } from "./elsewhere.ts";
 import { failing } from "./failing.ts";
@@ -26,6 +27,7 @@ export const AGENTS: Record<string, Agent> = {
   "asks-questions": asksQuestions,
   previews,
   "out-of-credits": outOfCredits,
+  "completion-forms": completionForms,
 };
 
 export const DEFAULT_AGENT = "reply";

@@ -6,8 +6,8 @@ import { writeEvent } from "./sse.ts";
 
 interface StreamEvent {
   seq: number;
-  name: string;
-  data: Record<string, unknown>;
+  name: string | null;
+  data: unknown;
 }
 
 export interface ReceivedRequest {
@@ -157,20 +157,25 @@ export class ChatJob {
     return response;
   }
 
-  private close(response: ChatResponse | null, status: JobStatus): void {
+  // Ends the response with `ending`, by default response.completed.
+  private close(response: ChatResponse | null, status: JobStatus, ending?: { name: string | null; data: unknown }): void {
     if (response === null || this.active !== response) return;
-    this.emit("response.completed", { response: { id: response.id, status: status === "waiting" ? "requires_action" : "completed" } });
+    const { name, data } = ending ?? {
+      name: "response.completed",
+      data: { response: { id: response.id, status: status === "waiting" ? "requires_action" : "completed" } },
+    };
+    this.emit(name, data);
     this.status = status;
     this.active = null;
     response.finish();
     this.markIdle();
   }
 
-  private emit(name: string, data: Record<string, unknown>): void {
+  private emit(name: string | null, data: unknown): void {
     const response = this.active;
     if (!response) return;
     const event = { seq: ++this.seq, name, data };
-    this.transcript.apply(response.messageId, name, data);
+    if (typeof data === "object" && data !== null) this.transcript.apply(response.messageId, name, data as Record<string, unknown>);
     response.push(event);
   }
 
@@ -206,6 +211,8 @@ export class ChatJob {
         job.markIdle();
       },
       dropStreams: () => job.active?.drop(),
+      send: (name, data) => job.emit(name, data),
+      end: (name, data) => job.close(job.active, "completed", { name, data }),
     };
   }
 

@@ -11,6 +11,10 @@ export function startEventStream(res: ServerResponse, headers: Record<string, st
 }
 
 // One block per event, written in one piece so that each event leaves at once.
-export function writeEvent(res: ServerResponse, seq: number, name: string, data: unknown): void {
-  res.write(`id: ${seq}\nevent: ${name}\ndata: ${JSON.stringify(data)}\n\n`);
+// A block without a name has no event line; text data goes out as it stands
+// (a line each), anything else as JSON.
+export function writeEvent(res: ServerResponse, seq: number, name: string | null, data: unknown): void {
+  const event = name === null ? "" : `event: ${name}\n`;
+  const lines = typeof data === "string" ? data.split("\n") : [JSON.stringify(data)];
+  res.write(`id: ${seq}\n${event}${lines.map((line) => `data: ${line}\n`).join("")}\n`);
 }

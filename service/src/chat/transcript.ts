@@ -52,9 +52,15 @@ export class Transcript {
   }
 
   // Applies one streamed event to the assistant message `messageId`.
-  apply(messageId: string, name: string, data: Record<string, unknown>): void {
+  apply(messageId: string, name: string | null, data: Record<string, unknown>): void {
     const message = this.messages.find((m) => m.id === messageId);
     if (!message) return;
+    if (name === null) {
+      // A block without a name carries its text in the chat-completion form.
+      const content = (data.choices as { delta?: { content?: unknown } }[] | undefined)?.[0]?.delta?.content;
+      if (typeof content === "string") this.apply(messageId, "response.output_text.delta", { delta: content });
+      return;
+    }
     if (name === "response.output_text.delta" || name === "quenro.reasoning") {
       const type = name === "quenro.reasoning" ? "reasoning" : "text";
       const last = message.parts.at(-1);

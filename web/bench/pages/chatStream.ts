@@ -93,24 +93,36 @@ async function timedSlice(run: () => Promise<unknown>): Promise<number> {
 // not counted: this many rounds in a row are run before any is timed.
 const WARM_UP_ROUNDS = 5;
 
-// Best of `rounds`, each side run alternately so both see the same machine.
+// Best of `rounds` after the warm-up, the figures compared with each other
+// run alternately so both see the same machine. The speed and the growth are
+// measured one after the other, so neither's work stands between the runs
+// of the other.
 async function measure(count: number, rounds: number) {
   const events = turnEvents(count);
   const all = chunked(events);
   const first = chunked(events.slice(0, 1000));
   const last = chunked(events.slice(-1000));
-  const best = { floor: Infinity, engine: Infinity, first: Infinity, last: Infinity };
-  for (let round = -WARM_UP_ROUNDS; round < rounds; round++) {
-    const times = {
-      floor: await timed(() => floor(all)),
-      engine: await timed(() => applied(all, start())),
-      first: await timedSlice(() => applied(first, start())),
-      last: await timedLast(events, last),
-    };
-    if (round >= 0) for (const key of Object.keys(best) as (keyof typeof best)[]) best[key] = Math.min(best[key], times[key]);
-  }
+  const speed = await bestOf(rounds, {
+    floor: () => timed(() => floor(all)),
+    engine: () => timed(() => applied(all, start())),
+  });
+  const growth = await bestOf(rounds, {
+    first: () => timedSlice(() => applied(first, start())),
+    last: () => timedLast(events, last),
+  });
   const check = await applied(all, start());
-  return { ...best, parts: check[0]!.parts.length };
+  return { ...speed, ...growth, parts: check[0]!.parts.length };
+}
+
+async function bestOf<K extends string>(rounds: number, runs: Record<K, () => Promise<number>>): Promise<Record<K, number>> {
+  const best = {} as Record<K, number>;
+  for (let round = -WARM_UP_ROUNDS; round < rounds; round++) {
+    for (const key in runs) {
+      const time = await runs[key]();
+      if (round >= 0) best[key] = Math.min(best[key] ?? Infinity, time);
+    }
+  }
+  return best;
 }
 
 // The last thousand events land on the list the first ones built, each run

@@ -10,11 +10,14 @@ const END: BlockResult = { event: null, terminal: true };
 
 type Json = Record<string, unknown>;
 
-function parseJson(data: string): { ok: true; value: unknown } | { ok: false } {
+// What `parsed` answers for data that is not JSON.
+const NOT_JSON: unique symbol = Symbol("not JSON");
+
+function parsed(data: string): unknown {
   try {
-    return { ok: true, value: JSON.parse(data) };
+    return JSON.parse(data);
   } catch {
-    return { ok: false };
+    return NOT_JSON;
   }
 }
 
@@ -63,7 +66,7 @@ export function eventFromBlock(block: string): BlockResult {
     case "response.failed":
       return { event: failure(data), terminal: true };
     case "response.created": {
-      const id = nonEmptyText(objectOf(objectOf(parsedOrUndefined(data))?.response)?.id);
+      const id = nonEmptyText(objectOf(objectOf(parsed(data))?.response)?.id);
       return id === undefined ? NOTHING : { event: { type: "response_id", id }, terminal: false };
     }
     case "response.output_text.delta":
@@ -71,7 +74,7 @@ export function eventFromBlock(block: string): BlockResult {
     case "quenro.reasoning":
       return deltaEvent("reasoning", data);
     case "quenro.done":
-      return parseJson(data).ok ? END : NOTHING;
+      return parsed(data) !== NOT_JSON ? END : NOTHING;
     case "quenro.tool_started":
       return toolEvent("running", data);
     case "quenro.tool_completed":
@@ -84,30 +87,25 @@ export function eventFromBlock(block: string): BlockResult {
   // Other names of the two families are not for this client.
   if (name !== undefined && (name.startsWith("response.") || name.startsWith("quenro."))) return NOTHING;
   if (data === "[DONE]") return END;
-  const choices = objectOf(parsedOrUndefined(data))?.choices;
+  const choices = objectOf(parsed(data))?.choices;
   const first = Array.isArray(choices) ? objectOf(choices[0]) : undefined;
   const delta = nonEmptyText(objectOf(first?.delta)?.content);
   return delta === undefined ? NOTHING : { event: { type: "text", delta }, terminal: false };
 }
 
-function parsedOrUndefined(data: string): unknown {
-  const parsed = parseJson(data);
-  return parsed.ok ? parsed.value : undefined;
-}
-
 function deltaEvent(type: "text" | "reasoning", data: string): BlockResult {
-  const delta = nonEmptyText(objectOf(parsedOrUndefined(data))?.delta);
+  const delta = nonEmptyText(objectOf(parsed(data))?.delta);
   return delta === undefined ? NOTHING : { event: { type, delta }, terminal: false };
 }
 
 function toolEvent(status: string, data: string): BlockResult {
-  const body = objectOf(parsedOrUndefined(data));
+  const body = objectOf(parsed(data));
   const tool = body === undefined ? null : toolPatch(status, body);
   return tool === null ? NOTHING : { event: { type: "tool", tool }, terminal: false };
 }
 
 function failure(data: string): ChatEvent {
-  const body = objectOf(parsedOrUndefined(data));
+  const body = objectOf(parsed(data));
   const error = objectOf(body?.error);
   const inner = objectOf(objectOf(body?.response)?.error);
   const message = nonEmptyText(error?.message) ?? nonEmptyText(inner?.message) ?? "Request failed";

@@ -1,3 +1,5 @@
+import { readTextUpTo } from "../api/readTextUpTo";
+
 // The chat's own failures: an answer of the service that was not a success,
 // and a stream that ended before its turn did.
 
@@ -25,21 +27,22 @@ export const NO_RESPONSE_ID = "useQuenroChat: cannot resume — no response_id c
 export const NO_BODY = "no response body";
 
 // Never more than this much of a failed answer is read: its body is only
-// looked at for the service's error message.
-const ERROR_BODY_LIMIT = 64 * 1024;
+// looked at for the service's error message. A longer one says no more than
+// a body that is not JSON.
+export const ERROR_BODY_LIMIT = 1024 * 1024;
 
 export async function errorFromAnswer(response: Response): Promise<HttpError> {
   let message = `Request failed (${response.status})`;
   let errorType: string | undefined;
   try {
-    const text = await response.text();
-    if (text.length <= ERROR_BODY_LIMIT) {
+    const text = await readTextUpTo(response, ERROR_BODY_LIMIT);
+    if (text !== null) {
       const error = (JSON.parse(text) as { error?: { message?: unknown; type?: unknown } } | null)?.error;
       if (typeof error?.message === "string" && error.message !== "") message = error.message;
       if (typeof error?.type === "string") errorType = error.type;
     }
   } catch {
-    // A body that is not JSON says nothing more than the status.
+    // A body that is not JSON, or that broke off, says nothing more than the status.
   }
   return new HttpError(response.status, message, errorType);
 }

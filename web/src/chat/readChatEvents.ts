@@ -31,6 +31,9 @@ function deltaKindAt(buffer: string, at: number): DeltaKind | undefined {
 }
 
 const LINE_FEED = 10;
+// The longest block kept, in characters: room for a tool's output of several
+// megabytes, however escaped.
+const MAX_BLOCK_LENGTH = 64 * 1024 * 1024;
 const ESCAPED: Record<string, string> = { '"': '"', "\\": "\\", "/": "/", b: "\b", f: "\f", n: "\n", r: "\r", t: "\t" };
 
 // The text of a delta's string whose escapes are all one-letter ones.
@@ -49,21 +52,40 @@ function unescaped(raw: string): string {
 // kept in pieces until a blank line ends it, so a long block is neither
 // copied nor searched again for every chunk it spans. Only the block that
 // spans chunks is joined; the rest is read where the decoder put it.
+//
+// A block is never kept past `maxBlockLength` characters: a longer one is
+// dropped whole, up to the blank line that ends it, so a stream that never
+// ends its block cannot fill the memory.
 export class EventScanner {
   private kept: string[] = [];
   private keptLength = 0;
+  // The block being dropped, and whether the text seen of it so far ends in
+  // a line feed (a blank line may straddle two chunks).
+  private dropping = false;
+  private droppedLineFeed = false;
   private pending: DeltaKind | undefined;
   private pendingText = "";
   terminal = false;
 
+  constructor(private readonly maxBlockLength = MAX_BLOCK_LENGTH) {}
+
   push(text: string, events: ChatEvent[]): void {
+    if (this.dropping) {
+      const after = this.endOfDropped(text);
+      if (after < 0) return;
+      this.dropping = false;
+      text = text.slice(after);
+    }
     const lastBlank = text.lastIndexOf("\n\n");
     // The kept text holds no blank line, but it may end in a line feed that
     // the new text's first character makes one.
     const straddles = this.keptLength > 0 && text.charCodeAt(0) === LINE_FEED && this.keptEndsWithLineFeed();
     if (lastBlank < 0 && !straddles) {
-      if (text !== "") this.kept.push(text);
-      this.keptLength += text.length;
+      if (this.keptLength + text.length > this.maxBlockLength) this.drop(text);
+      else {
+        if (text !== "") this.kept.push(text);
+        this.keptLength += text.length;
+      }
       return;
     }
     let at = 0;
@@ -133,6 +155,23 @@ export class EventScanner {
     if (this.pending !== undefined && this.pendingText !== "") events.push({ type: this.pending.type, delta: this.pendingText });
     this.pending = undefined;
     this.pendingText = "";
+  }
+
+  private drop(text: string): void {
+    this.kept = [];
+    this.keptLength = 0;
+    this.dropping = true;
+    this.droppedLineFeed = text.charCodeAt(text.length - 1) === LINE_FEED;
+  }
+
+  // Where the text after the block being dropped starts in `text`, or -1
+  // when the block goes on past it.
+  private endOfDropped(text: string): number {
+    if (this.droppedLineFeed && text.charCodeAt(0) === LINE_FEED) return 1;
+    const blank = text.indexOf("\n\n");
+    if (blank >= 0) return blank + 2;
+    if (text !== "") this.droppedLineFeed = text.charCodeAt(text.length - 1) === LINE_FEED;
+    return -1;
   }
 
   private keptEndsWithLineFeed(): boolean {
