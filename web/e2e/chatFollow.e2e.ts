@@ -30,7 +30,7 @@ const completed = 'event: response.completed\ndata: {"response":{"status":"compl
 describe("following a job after its stream", () => {
   it("retries failed snapshots ever longer apart while catching up, and looks again at once when the page is shown", async () => {
     // Long enough a stream that the failures are armed before it ends.
-    const page = await openChat(ui, "long-reply", { sections: 2, pauseMs: 40 });
+    const page = await openChat(ui, "long-reply", { sections: 2, pauseMs: 60 });
     const snapshots = requestTimes(page, isSnapshot);
     await say(page, "How did the launch go?");
     await failSnapshots(await jobId(), 503, 3);
@@ -57,7 +57,7 @@ describe("following a job after its stream", () => {
     ["the service's own message", 404, JSON.stringify({ error: { message: "job not found: gone", type: "not_found_error" } }), "job not found: gone"],
     ["the status when the body says nothing", 403, "forbidden", "Request failed (403)"],
   ])("ends at a snapshot refused below 500, showing %s", async (_, status, body, shown) => {
-    const page = await openChat(ui, "long-reply", { sections: 1, pauseMs: 40 });
+    const page = await openChat(ui, "long-reply", { sections: 1, pauseMs: 100 });
     const snapshots = requestTimes(page, isSnapshot);
     await say(page, "How did the launch go?");
     await failSnapshots(await jobId(), status, 1, body);

@@ -110,7 +110,7 @@ describe("a call this computer runs", () => {
     ["run", (engine: ChatEngine, id: string) => void engine.approve(id), '["notes.txt"]', "Got it."],
     ["rejected", (engine: ChatEngine, id: string) => void engine.reject(id), "user_declined", "No problem, I skipped it."],
   ])("answered (%s) and then superseded by a new turn, still reaches the service", async (_, answer, sent, closing) => {
-    await chooseAgent(service, "slow-to-wait", { holdMs: 800, interjectMs: 200 });
+    await chooseAgent(service, "slow-to-wait", { holdMs: 1_500, interjectMs: 300 });
     const engine = startEngine(async () => ({ output: ["notes.txt"] }));
     void engine.send("What is in my home folder?");
     await expect.poll(() => suspendedCall(engine), LONG).toBeDefined();
