@@ -1,7 +1,7 @@
 // The engine itself against the stand-in service: what it hands over for a
 // call this computer runs, and when. The runner is the engine's own option,
 // given here as the desktop program would give it.
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { ChatEngine, type ClientToolRunner } from "../src/chat/chatEngine";
 import { NO_RESPONSE_ID } from "../src/chat/errors";
 import { isToolPart, type ToolCall } from "../src/chat/types";
@@ -51,6 +51,36 @@ function suspendedCall(engine: ChatEngine): ToolCall | undefined {
 }
 
 const outputs = () => sentOutputs(service);
+
+interface HeldAnswer {
+  arrived: Promise<void>;
+  release(): void;
+}
+
+// Holds back answers of the service on their way to the engine, as a slow
+// network would: the request reaches the service at once, and the engine
+// sees the answer only when the test lets it go.
+function holdAnswers(): (matches: (body: string, answer: Response) => boolean) => HeldAnswer {
+  const real = globalThis.fetch.bind(globalThis);
+  const holds: { matches: (body: string, answer: Response) => boolean; arrived(): void; released: Promise<void> }[] = [];
+  vi.spyOn(globalThis, "fetch").mockImplementation(async (input, init) => {
+    const answer = await real(input, init);
+    const index = holds.findIndex((h) => h.matches(typeof init?.body === "string" ? init.body : "", answer));
+    if (index >= 0) {
+      const [hold] = holds.splice(index, 1);
+      hold!.arrived();
+      await hold!.released;
+    }
+    return answer;
+  });
+  return (matches) => {
+    let arrived!: () => void;
+    let release!: () => void;
+    const held = { arrived: new Promise<void>((r) => (arrived = r)), release: () => release() };
+    holds.push({ matches, arrived: () => arrived(), released: new Promise<void>((r) => (release = r)) });
+    return held;
+  };
+}
 const LONG = { timeout: 15_000 };
 
 describe("a call this computer runs", () => {
@@ -125,6 +155,38 @@ describe("a call this computer runs", () => {
     expect(text(engine)).toContain('Noted: "Never mind that". The folder list is still pending.');
     await expect.poll(() => engine.getState().isStreaming, LONG).toBe(false);
     expect(engine.getState().error).toBeNull();
+  });
+});
+
+describe("the service's answer to a superseded hand-over", () => {
+  it("is followed when the turn that superseded it is refused", async () => {
+    await chooseAgent(service, "slow-to-wait", { holdMs: 1_000 });
+    const hold = holdAnswers();
+    const engine = startEngine();
+    void engine.send("What is in my home folder?");
+    await expect.poll(() => suspendedCall(engine), LONG).toBeDefined();
+    const id = suspendedCall(engine)!.id;
+    const taken = hold((body, answer) => body.includes("function_call_output") && answer.status === 200);
+    void engine.reject(id);
+    await taken.arrived;
+    await service.control("POST", "/__test/fail", {
+      method: "POST",
+      path: "/v1/responses",
+      status: 400,
+      body: JSON.stringify({ error: { message: "turn refused", type: "invalid_request_error" } }),
+    });
+    const refused = hold((_, answer) => answer.status >= 400);
+    const superseding = engine.send("Never mind that");
+    await refused.arrived;
+    // The rejection's answer reaches the engine while the newer operation is
+    // current; once the event loop has turned, that operation ends.
+    taken.release();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    refused.release();
+    await superseding;
+    await expect.poll(() => text(engine), LONG).toContain("No problem, I skipped it.");
+    await expect.poll(() => engine.getState().isStreaming, LONG).toBe(false);
+    expect(engine.getState()).toMatchObject({ error: "turn refused", errorType: "invalid_request_error" });
   });
 });
 

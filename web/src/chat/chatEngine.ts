@@ -50,6 +50,8 @@ export interface ChatState {
   errorType: string | null;
 }
 
+type Failure = { error: string; errorType: string | null };
+
 interface Operation {
   abort: AbortController;
 }
@@ -83,6 +85,9 @@ export class ChatEngine {
   // answer still shows them suspended, yet this computer must not run them.
   private readonly answered = new Set<string>();
   private readonly undelivered = new Map<string, Delivery>();
+  // The service went on with a superseded hand-over, whose stream was left
+  // to the current operation's following of the job.
+  private continuationUnfollowed = false;
   private life = new AbortController();
 
   constructor(private readonly options: () => ChatOptions) {}
@@ -200,8 +205,9 @@ export class ChatEngine {
       if (this.current === op) return this.takeAnswer(op, answer, assistantId);
       // Superseded: a newer operation follows the job. When that one has
       // already ended, nobody would, so this answer is taken up again.
-      if (this.current === null && !this.life.signal.aborted) void this.runOperation((next) => this.takeAnswer(next, answer, assistantId));
-      else void answer.body?.cancel().catch(() => {});
+      if (this.current === null && !this.life.signal.aborted) return void this.runOperation((next) => this.takeAnswer(next, answer, assistantId));
+      this.continuationUnfollowed = true;
+      void answer.body?.cancel().catch(() => {});
     });
   }
 
@@ -268,7 +274,7 @@ export class ChatEngine {
   }
 
   private applyEvents(events: ChatEvent[], targetId: string, keepErrors: boolean): void {
-    let failure: { error: string; errorType: string | null } | undefined;
+    let failure: Failure | undefined;
     for (const event of events) {
       if (event.type === "response_id") this.responseId = event.id;
       else if (event.type === "error" && keepErrors) failure = { error: event.message, errorType: event.errorType ?? null };
@@ -282,6 +288,8 @@ export class ChatEngine {
     for (;;) {
       op.abort.signal.throwIfAborted();
       let running = false;
+      // This snapshot shows whatever a superseded hand-over started.
+      this.continuationUnfollowed = false;
       try {
         running = this.applySnapshot(await this.fetchSnapshot(op));
         if (!running) return;
@@ -343,12 +351,13 @@ export class ChatEngine {
     return performance.now() - started >= REATTACH_WORTH_MS ? "closed" : "failed";
   }
 
-  private async runOperation(work: (op: Operation) => Promise<void>): Promise<void> {
+  // `shown` is a failure that stays on screen while this operation runs.
+  private async runOperation(work: (op: Operation) => Promise<void>, shown: Failure | null = null): Promise<void> {
     this.current?.abort.abort();
     const op: Operation = { abort: new AbortController() };
     this.current = op;
-    this.setState({ reconnecting: false, isStreaming: true, error: null, errorType: null });
-    let failure: { error: string; errorType: string | null } | null = null;
+    this.setState({ reconnecting: false, isStreaming: true, error: shown?.error ?? null, errorType: shown?.errorType ?? null });
+    let failure: Failure | null = null;
     try {
       await work(op);
     } catch (error) {
@@ -357,6 +366,12 @@ export class ChatEngine {
     if (this.current !== op) return;
     this.current = null;
     this.setState({ reconnecting: false, isStreaming: false, ...failure });
+    // It ended without a look at the job since a superseded hand-over let
+    // the service go on: that continuation is followed now, or nobody would
+    // until the user acts again.
+    if (this.continuationUnfollowed && this.jobId !== null && !this.life.signal.aborted) {
+      void this.runOperation((next) => this.followJob(next), failure);
+    }
   }
 
   private appendAssistant(): string {
