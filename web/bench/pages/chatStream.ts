@@ -91,7 +91,7 @@ async function timedSlice(run: () => Promise<unknown>): Promise<number> {
 
 // The first rounds run while the code is still being compiled, so they are
 // not counted: this many rounds in a row are run before any is timed.
-const WARM_UP_ROUNDS = 5;
+const WARM_UP_ROUNDS = 20;
 
 // Best of `rounds` after the warm-up, the figures compared with each other
 // run alternately so both see the same machine. The speed and the growth are
