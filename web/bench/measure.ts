@@ -10,6 +10,8 @@ export function size(full: number, smoke: number): number {
   return SMOKE ? smoke : full;
 }
 
+const ISOLATED = { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" };
+
 export interface BenchStage {
   app: AppServer;
   browser: Browser;
@@ -18,7 +20,8 @@ export interface BenchStage {
 }
 
 export async function startBench(): Promise<BenchStage> {
-  const app = await AppServer.start("dist-bench");
+  // A cross-origin isolated page reads the clock to 5 µs instead of 100 µs.
+  const app = await AppServer.start("dist-bench", ISOLATED);
   const browser = await launchBrowser().catch(async (e) => {
     await app.stop();
     throw e;

@@ -106,7 +106,7 @@ export class AppServer {
     readonly url: string,
   ) {}
 
-  static async start(folder = "dist"): Promise<AppServer> {
+  static async start(folder = "dist", headers: Record<string, string> = {}): Promise<AppServer> {
     const distDir = join(webRoot, folder);
     if (!existsSync(distDir)) throw new Error(`no build in web/${folder}: build the front end first`);
     const server = createServer((req, res) => {
@@ -118,7 +118,7 @@ export class AppServer {
         res.writeHead(404).end();
         return;
       }
-      res.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" });
+      res.writeHead(200, { ...headers, "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" });
       res.end(readFileSync(file));
     });
     await new Promise<void>((r) => server.listen(0, "127.0.0.1", r));

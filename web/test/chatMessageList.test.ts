@@ -35,6 +35,14 @@ describe("applying events to the message list", () => {
       [{ ...asked, parts: [{ type: "tool", tool: { ...call(), status: "completed", output: 1 } }] }, user, empty]],
     ["a new call is appended to the target", [user, empty], [tool({ id: "c9", status: "running", name: "n", input: {} })], "a2",
       [user, { ...empty, parts: [{ type: "tool", tool: { id: "c9", status: "running", name: "n", input: {} } }] }]],
+    ["a call started and finished in one batch stays one part", [user, empty],
+      [tool({ id: "c9", status: "running", name: "n", input: {} }), text("a"), tool({ id: "c9", status: "completed", output: 2 })], "a2",
+      [user, { ...empty, parts: [{ type: "tool", tool: { id: "c9", status: "completed", name: "n", input: {}, output: 2 } }, { type: "text", text: "a" }] }]],
+    ["parts the message had, changed again and again in one batch, keep the latest change", [{ ...asked, parts: [...asked.parts, { type: "text", text: "a" }] }],
+      [text("b"), tool({ id: "c1", status: "completed", output: 1 }), text("c"), tool({ id: "c1", status: "completed", title: "t" }), text("d")], "a1",
+      [{ ...asked, parts: [{ type: "tool", tool: { ...call(), status: "completed", output: 1, title: "t" } }, { type: "text", text: "abcd" }] }]],
+    ["text after a call that just finished opens a new part", [asked], [tool({ id: "c1", status: "completed", output: 1 }), text("x")], "a1",
+      [{ ...asked, parts: [{ type: "tool", tool: { ...call(), status: "completed", output: 1 } }, { type: "text", text: "x" }] }]],
   ])("%s", (_, before, events, target, after) => {
     const list = new MessageList(before);
     expect(list.apply(events, target)).toEqual(after);

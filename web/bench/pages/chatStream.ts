@@ -106,9 +106,10 @@ async function measure(count: number, rounds: number) {
     floor: () => timed(() => floor(all)),
     engine: () => timed(() => applied(all, start())),
   });
+  const built = await builtBefore(events);
   const growth = await bestOf(rounds, {
     first: () => timedSlice(() => applied(first, start())),
-    last: () => timedLast(events, last),
+    last: () => timedSlice(() => applied(last, new MessageList(built))),
   });
   const check = await applied(all, start());
   return { ...speed, ...growth, parts: check[0]!.parts.length };
@@ -125,12 +126,15 @@ async function bestOf<K extends string>(rounds: number, runs: Record<K, () => Pr
   return best;
 }
 
-// The last thousand events land on the list the first ones built, each run
-// on its own copy of it (the list's records are never changed).
-async function timedLast(events: string[], last: Uint8Array[]): Promise<number> {
+// The list the last thousand events land on: the one the events before them
+// built. Each timed run applies them to its own copy (the list's records are
+// never changed). It is built once, ahead of the rounds, so that it is as
+// old as a long turn's list is and the runs are not charged with moving
+// what it was just built of out of the young generation.
+async function builtBefore(events: string[]): Promise<ChatMessage[]> {
   const built = start();
   await applied(chunked(events.slice(0, -1000)), built);
-  return timedSlice(() => applied(last, new MessageList(built.messages)));
+  return built.messages;
 }
 
 declare global {

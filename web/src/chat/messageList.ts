@@ -20,8 +20,7 @@ interface Place {
 // The message list as events change it. Every change answers a new list in
 // which only the changed messages are new records. Where each call sits is
 // kept in an index, so finding it does not walk the whole list, and the
-// events of one batch copy a message's parts once at most, when they first
-// change it, and change that copy in place.
+// events of one batch copy a changed message's parts once, at the batch's end.
 export class MessageList {
   private list: ChatMessage[];
   private places: Map<string, Place> | null = null;
@@ -44,10 +43,10 @@ export class MessageList {
   apply(events: readonly ChatEvent[], targetId: string): ChatMessage[] {
     const places = this.index();
     let list = this.list;
-    const drafts = new Map<number, ChatPart[]>();
-    const draft = (index: number): ChatPart[] => {
+    const drafts = new Map<number, PartsDraft>();
+    const draft = (index: number): PartsDraft => {
       let found = drafts.get(index);
-      if (!found) drafts.set(index, (found = list[index]!.parts.slice()));
+      if (!found) drafts.set(index, (found = new PartsDraft(list[index]!.parts)));
       return found;
     };
     let target = -1;
@@ -63,15 +62,16 @@ export class MessageList {
     for (const event of events) {
       if (event.type === "text" || event.type === "reasoning") {
         const parts = draft(targetIndex());
-        const last = parts[parts.length - 1];
-        if (last && last.type === event.type) parts[parts.length - 1] = { type: event.type, text: (last as { text: string }).text + event.delta };
+        const lastAt = parts.length - 1;
+        const last = parts.at(lastAt);
+        if (last && last.type === event.type) parts.set(lastAt, { type: event.type, text: (last as { text: string }).text + event.delta });
         else parts.push({ type: event.type, text: event.delta });
       } else if (event.type === "tool") {
         const place = places.get(event.tool.id);
         if (place) {
           const parts = draft(place.message);
-          const part = parts[place.part] as { type: "tool"; tool: ToolCall };
-          parts[place.part] = { type: "tool", tool: mergeToolCall(part.tool, event.tool) };
+          const part = parts.at(place.part) as { type: "tool"; tool: ToolCall };
+          parts.set(place.part, { type: "tool", tool: mergeToolCall(part.tool, event.tool) });
         } else {
           const at = targetIndex();
           const parts = draft(at);
@@ -82,7 +82,7 @@ export class MessageList {
     }
     if (drafts.size === 0) return this.list;
     if (list === this.list) list = list.slice();
-    for (const [index, parts] of drafts) list[index] = { ...list[index]!, parts };
+    for (const [index, parts] of drafts) list[index] = { ...list[index]!, parts: parts.build() };
     this.list = list;
     return list;
   }
@@ -123,6 +123,47 @@ export class MessageList {
     );
     this.places = places;
     return places;
+  }
+}
+
+// A message's parts as one batch changes them: the parts it had, never
+// changed, with the replacements and the parts added beside them. They are
+// made into one array of the final length when the batch ends; a copy taken
+// at the first change would be copied again by the first push that outgrew it.
+class PartsDraft {
+  private readonly replacedAt: number[] = [];
+  private readonly replacements: ChatPart[] = [];
+  private readonly added: ChatPart[] = [];
+
+  constructor(private readonly base: readonly ChatPart[]) {}
+
+  get length(): number {
+    return this.base.length + this.added.length;
+  }
+
+  at(index: number): ChatPart | undefined {
+    if (index >= this.base.length) return this.added[index - this.base.length];
+    const replaced = this.replacedAt.lastIndexOf(index);
+    return replaced >= 0 ? this.replacements[replaced] : this.base[index];
+  }
+
+  set(index: number, part: ChatPart): void {
+    if (index >= this.base.length) this.added[index - this.base.length] = part;
+    else {
+      this.replacedAt.push(index);
+      this.replacements.push(part);
+    }
+  }
+
+  push(part: ChatPart): void {
+    this.added.push(part);
+  }
+
+  build(): ChatPart[] {
+    const parts = this.base.concat(this.added);
+    // In the order they were made, so the latest replacement of a part wins.
+    for (let i = 0; i < this.replacedAt.length; i++) parts[this.replacedAt[i]!] = this.replacements[i]!;
+    return parts;
   }
 }
 
