@@ -10,7 +10,7 @@ afterAll(() => bench?.stop());
 it("reads and applies a long chat stream at a steady cost near a bare block split", async () => {
   const page = await bench.open("chat");
   const events = size(20_000, 2_000);
-  const result = await page.evaluate(([count, rounds]) => window.measureChatStream(count, rounds), [events, size(7, 2)] as const);
+  const result = await page.evaluate(([count, rounds]) => window.measureChatStream(count, rounds), [events, size(15, 2)] as const);
   const speed = result.floor / result.engine;
   const growth = result.last / result.first;
   report("chat stream", `${events} events: ${result.engine.toFixed(1)} ms, bare block split ${result.floor.toFixed(1)} ms, speed ratio ${speed.toFixed(2)} (floor 0.5)`);
