@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { ERROR_BODY_LIMIT, errorFromAnswer, failureShown, HttpError, snapshotFailureKind, StreamClosedBeforeTerminalError } from "../src/chat/errors";
+import { ANSWER_TEXT_LIMIT } from "../src/api/readTextUpTo";
+import { errorFromAnswer, failureShown, HttpError, snapshotFailureKind, StreamClosedBeforeTerminalError } from "../src/chat/errors";
 
 const bytes = (text: string) => new TextEncoder().encode(text);
 const CHUNK = 64 * 1024;
@@ -51,8 +52,8 @@ describe("the chat's errors", () => {
 
   it.each([
     ["a 100 KiB JSON error keeps its message", inChunks(paddedError("Too many files", 100 * 1024)), "Too many files", "too_large", false],
-    ["a JSON error of exactly the limit", inChunks(paddedError("Too many files", ERROR_BODY_LIMIT)), "Too many files", "too_large", false],
-    ["one byte over the limit", inChunks(paddedError("Too many files", ERROR_BODY_LIMIT + 1)), "Request failed (413)", undefined, true],
+    ["a JSON error of exactly the limit", inChunks(paddedError("Too many files", ANSWER_TEXT_LIMIT)), "Too many files", "too_large", false],
+    ["one byte over the limit", inChunks(paddedError("Too many files", ANSWER_TEXT_LIMIT + 1)), "Request failed (413)", undefined, true],
     ["a body that never ends", endless(), "Request failed (413)", undefined, true],
     ["a character split between chunks", inChunks('{"error":{"message":"Zu groß"}}', 28), "Zu groß", undefined, false],
     ["an empty body", inChunks(""), "Request failed (413)", undefined, false],
@@ -62,7 +63,7 @@ describe("the chat's errors", () => {
     const error = await errorFromAnswer(new Response(stream, { status: 413 }));
     expect({ message: error.message, errorType: error.errorType, cancelled: seen.cancelled }).toEqual({ message, errorType, cancelled });
     // Reading stops at the first chunk past the limit (plus what the stream queued ahead).
-    expect(seen.pulls).toBeLessThanOrEqual(ERROR_BODY_LIMIT / CHUNK + 3);
+    expect(seen.pulls).toBeLessThanOrEqual(ANSWER_TEXT_LIMIT / CHUNK + 3);
   });
 
   const abort = new DOMException("aborted", "AbortError");

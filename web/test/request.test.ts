@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { apiRequest } from "../src/api/request";
+import { ANSWER_TEXT_LIMIT } from "../src/api/readTextUpTo";
 import { getServerUrl, setServerUrl, setToken } from "../src/api/session";
 import { search } from "../src/api/resources";
 import { BUILT_IN_SERVICE_URL } from "../src/config";
@@ -70,6 +71,7 @@ describe("apiRequest", () => {
   it.each([
     ["the body text of a refusal", { status: 401, body: '{"error":"nope"}' }, '{"error":"nope"}'],
     ["status and status text for an empty refusal", { status: 404, statusText: "Not Found", body: "" }, "404 Not Found"],
+    ["status and status text for a refusal too long to read", { status: 500, statusText: "Internal Server Error", body: "x".repeat(ANSWER_TEXT_LIMIT + 1) }, /^500 Internal Server Error$/],
   ])("fails with %s", async (_label, answer, message) => {
     service.on("GET", "/refused", answer);
     await expect(apiRequest("/refused")).rejects.toThrow(message);

@@ -23,3 +23,17 @@ export async function readTextUpTo(response: Response, limit: number): Promise<s
     reader.releaseLock();
   }
 }
+
+// Never more than this much is read of an answer that only has a few words
+// to say (what went wrong, a token, an address).
+export const ANSWER_TEXT_LIMIT = 1024 * 1024;
+
+// The body of such an answer; one that is longer than the limit, or cannot
+// be read, reads as "", so the caller's own words or the status speak for it.
+export async function readAnswerText(response: Response): Promise<string> {
+  try {
+    return (await readTextUpTo(response, ANSWER_TEXT_LIMIT)) ?? "";
+  } catch {
+    return "";
+  }
+}

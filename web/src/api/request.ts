@@ -1,3 +1,4 @@
+import { readAnswerText } from "./readTextUpTo";
 import { getServerUrl, getToken } from "./session";
 
 export interface ApiRequestOptions extends Omit<RequestInit, "body" | "headers" | "method"> {
@@ -46,11 +47,6 @@ async function send<T>(url: string, method: string, options: ApiRequestOptions):
 }
 
 async function failureText(response: Response): Promise<string> {
-  let text = "";
-  try {
-    text = await response.text();
-  } catch {
-    // An unreadable body reads like an empty one.
-  }
+  const text = await readAnswerText(response);
   return text !== "" ? text : `${response.status} ${response.statusText}`;
 }

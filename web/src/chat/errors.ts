@@ -1,4 +1,4 @@
-import { readTextUpTo } from "../api/readTextUpTo";
+import { readAnswerText } from "../api/readTextUpTo";
 
 // The chat's own failures: an answer of the service that was not a success,
 // and a stream that ended before its turn did.
@@ -26,21 +26,14 @@ export const NO_SCENE = "ChatSurface: `scene` is required when starting a new co
 export const NO_RESPONSE_ID = "useQuenroChat: cannot resume — no response_id captured yet (send a message first)";
 export const NO_BODY = "no response body";
 
-// Never more than this much of a failed answer is read: its body is only
-// looked at for the service's error message. A longer one says no more than
-// a body that is not JSON.
-export const ERROR_BODY_LIMIT = 1024 * 1024;
-
 export async function errorFromAnswer(response: Response): Promise<HttpError> {
   let message = `Request failed (${response.status})`;
   let errorType: string | undefined;
   try {
-    const text = await readTextUpTo(response, ERROR_BODY_LIMIT);
-    if (text !== null) {
-      const error = (JSON.parse(text) as { error?: { message?: unknown; type?: unknown } } | null)?.error;
-      if (typeof error?.message === "string" && error.message !== "") message = error.message;
-      if (typeof error?.type === "string") errorType = error.type;
-    }
+    // A body past the limit reads as "", which says no more than one that is not JSON.
+    const error = (JSON.parse(await readAnswerText(response)) as { error?: { message?: unknown; type?: unknown } } | null)?.error;
+    if (typeof error?.message === "string" && error.message !== "") message = error.message;
+    if (typeof error?.type === "string") errorType = error.type;
   } catch {
     // A body that is not JSON, or that broke off, says nothing more than the status.
   }

@@ -1,3 +1,4 @@
+import { readAnswerText } from "../api/readTextUpTo";
 import { withoutTrailingSlash } from "../api/session";
 
 // A plain request on purpose: no body, no bearer, no content type, so it goes
@@ -5,7 +6,7 @@ import { withoutTrailingSlash } from "../api/session";
 // `error` text (or the status when the answer has none).
 export async function devLogin(server: string): Promise<string> {
   const response = await fetch(`${withoutTrailingSlash(server)}/dev/login`, { method: "POST" });
-  const text = await response.text().catch(() => "");
+  const text = await readAnswerText(response);
   let answer: unknown = null;
   try {
     answer = JSON.parse(text);

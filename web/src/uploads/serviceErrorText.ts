@@ -22,11 +22,3 @@ export function attachmentErrorText(status: number, statusText: string, body: st
 export function sceneUploadErrorText(status: number, body: string, fallback: string): string {
   return jsonError(body) ?? (body !== "" ? body : `${fallback} (${status})`);
 }
-
-export async function readBodyText(response: Response): Promise<string> {
-  try {
-    return await response.text();
-  } catch {
-    return "";
-  }
-}

@@ -1,3 +1,4 @@
+import { readAnswerText } from "../api/readTextUpTo";
 import { getServerUrl, getToken } from "../api/session";
 
 export function recordingFileName(type: string): string {
@@ -18,12 +19,7 @@ export async function transcribeAudio(recording: Blob, orgId?: string): Promise<
     body: form,
   });
   if (!response.ok) {
-    let text: string;
-    try {
-      text = await response.text();
-    } catch {
-      text = response.statusText;
-    }
+    const text = await readAnswerText(response);
     throw new Error(text !== "" ? text : `${response.status} ${response.statusText}`);
   }
   const answer = (await response.json()) as { transcript?: unknown; error?: unknown } | null;

@@ -1,5 +1,6 @@
 import { getServerUrl, getToken } from "../api/session";
-import { readBodyText, sceneUploadErrorText } from "./serviceErrorText";
+import { readAnswerText } from "../api/readTextUpTo";
+import { sceneUploadErrorText } from "./serviceErrorText";
 import { NETWORK_ERROR_TEXT, isSuccess, sendWithProgress } from "./sendWithProgress";
 import { sha256Hex } from "./sha256";
 import { HASH_LIMIT, contentTypeOf, oversizeText } from "./uploadSize";
@@ -54,7 +55,7 @@ export async function uploadToScene(
   const announce: Record<string, unknown> = { filename: file.name, contentType, sizeBytes: file.size };
   if (file.size <= HASH_LIMIT) announce.hash = await sha256Hex(file);
   const presign = await postJson(`${access.server}/api/uploads/presign`, access.token, announce);
-  const presignBody = await readBodyText(presign);
+  const presignBody = await readAnswerText(presign);
   if (!isSuccess(presign.status)) throw new Error(sceneUploadErrorText(presign.status, presignBody, "Could not start upload"));
   const { uploadUrl, fileUrl } = parseObject(presignBody);
   if (typeof fileUrl !== "string" || fileUrl === "") throw new Error("Could not start upload: the service gave no file address");
@@ -84,7 +85,7 @@ async function createFileAsset(access: ServiceAccess, sceneId: string, file: Fil
     externalId: "",
     metadata: { url: fileUrl, mime_type: contentType, filename: file.name, size_bytes: file.size },
   });
-  const body = await readBodyText(response);
+  const body = await readAnswerText(response);
   if (!isSuccess(response.status)) throw new Error(sceneUploadErrorText(response.status, body, "Could not add file to scene"));
   const id = parseObject(body).id;
   if (typeof id !== "string" || id === "") throw new Error("Could not add file to scene: the service answered no asset id");
