@@ -158,6 +158,31 @@ describe("a call this computer runs", () => {
   });
 });
 
+describe("a call answered again while its first answer is still offered", () => {
+  // A snapshot taken while the service refuses the answer with 409 shows the
+  // call waiting again, with its buttons; a second click must not send it
+  // twice, or the second copy is refused once the service took the first.
+  it.each([
+    ["rejected twice", (engine: ChatEngine, id: string) => engine.reject(id)],
+    ["rejected, then given a result", (engine: ChatEngine, id: string) => engine.approve(id, { result: "done" })],
+  ])("is handed over once: %s", async (_, again) => {
+    await chooseAgent(service, "slow-to-wait", { holdMs: 1_500 });
+    const engine = startEngine();
+    void engine.send("What is in my home folder?");
+    await expect.poll(() => suspendedCall(engine), LONG).toBeDefined();
+    const id = suspendedCall(engine)!.id;
+    void engine.reject(id);
+    await expect.poll(async () => (await outputs()).length, LONG).toBeGreaterThan(0);
+    void again(engine, id);
+    await expect.poll(() => text(engine), LONG).toContain("No problem, I skipped it.");
+    await expect.poll(() => engine.getState().isStreaming, LONG).toBe(false);
+    const delivered = await outputs();
+    expect(delivered.map((r) => r.status)).toEqual([...delivered.slice(0, -1).map(() => 409), 200]);
+    expect(delivered.map((r) => r.body.input[0].output)).toEqual(delivered.map(() => "user_declined"));
+    expect(engine.getState().error).toBeNull();
+  });
+});
+
 describe("the service's answer to a superseded hand-over", () => {
   it("is followed when the turn that superseded it is refused", async () => {
     await chooseAgent(service, "slow-to-wait", { holdMs: 1_000 });

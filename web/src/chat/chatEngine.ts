@@ -85,6 +85,8 @@ export class ChatEngine {
   // answer still shows them suspended, yet this computer must not run them.
   private readonly answered = new Set<string>();
   private readonly undelivered = new Map<string, Delivery>();
+  // Calls whose answer is being offered to the service right now.
+  private readonly delivering = new Set<string>();
   // The service went on with a superseded hand-over, whose stream was left
   // to the current operation's following of the job.
   private continuationUnfollowed = false;
@@ -185,21 +187,26 @@ export class ChatEngine {
   // Hands a result or a rejection to the service. Once started, the hand-over
   // is finished even when a later operation supersedes this one: the service
   // waits for it, and nobody would send it again. Only its stream belongs to
-  // the operation.
+  // the operation. A call is offered one answer at a time: while the service
+  // refuses the first with 409, a snapshot shows the call waiting again, and
+  // a second answer given then would be refused once the first was taken.
   private async deliver(callId: string, delivery: Delivery): Promise<void> {
+    if (this.delivering.has(callId)) return;
+    this.delivering.add(callId);
     this.answered.add(callId);
     this.setMessages(this.list.updateCall(callId, (c) => withStatus(c, delivery.status)));
     const assistantId = this.appendAssistant();
     await this.runOperation(async (op) => {
-      const options = this.options();
       let answer: Response;
       try {
         if (this.responseId === null) throw new Error(NO_RESPONSE_ID);
-        answer = await this.postOutput(options, toolOutputBody(this.responseId, callId, delivery.output));
+        answer = await this.postOutput(this.options(), toolOutputBody(this.responseId, callId, delivery.output));
         if (!answer.ok) throw await errorFromAnswer(answer);
       } catch (error) {
         if (!isAbort(error, this.life.signal)) this.deliveryFailed(callId, error);
         throw error;
+      } finally {
+        this.delivering.delete(callId);
       }
       this.undelivered.delete(callId);
       if (this.current === op) return this.takeAnswer(op, answer, assistantId);
