@@ -131,8 +131,7 @@ export class MessageList {
 // made into one array of the final length when the batch ends; a copy taken
 // at the first change would be copied again by the first push that outgrew it.
 class PartsDraft {
-  private readonly replacedAt: number[] = [];
-  private readonly replacements: ChatPart[] = [];
+  private readonly replaced = new Map<number, ChatPart>();
   private readonly added: ChatPart[] = [];
 
   constructor(private readonly base: readonly ChatPart[]) {}
@@ -143,16 +142,12 @@ class PartsDraft {
 
   at(index: number): ChatPart | undefined {
     if (index >= this.base.length) return this.added[index - this.base.length];
-    const replaced = this.replacedAt.lastIndexOf(index);
-    return replaced >= 0 ? this.replacements[replaced] : this.base[index];
+    return this.replaced.get(index) ?? this.base[index];
   }
 
   set(index: number, part: ChatPart): void {
     if (index >= this.base.length) this.added[index - this.base.length] = part;
-    else {
-      this.replacedAt.push(index);
-      this.replacements.push(part);
-    }
+    else this.replaced.set(index, part);
   }
 
   push(part: ChatPart): void {
@@ -161,8 +156,7 @@ class PartsDraft {
 
   build(): ChatPart[] {
     const parts = this.base.concat(this.added);
-    // In the order they were made, so the latest replacement of a part wins.
-    for (let i = 0; i < this.replacedAt.length; i++) parts[this.replacedAt[i]!] = this.replacements[i]!;
+    for (const [index, part] of this.replaced) parts[index] = part;
     return parts;
   }
 }
