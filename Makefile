@@ -7,7 +7,7 @@ BUILD := build
 SERVICE_PORT ?= 8787
 SERVICE_URL ?= http://127.0.0.1:$(SERVICE_PORT)
 
-.PHONY: all setup update-key web build build-linux build-windows build-sanitize release run test test-native test-windows fuzz bench clean
+.PHONY: all setup update-key web configure-linux build-program build-linux build-windows build-sanitize build-benchmarks release run test test-native test-windows fuzz bench clean
 
 all: build
 
@@ -17,14 +17,25 @@ setup:
 update-key: setup
 	@bash scripts/update-key.sh
 
+# Rebuilds the front end only when one of its inputs changed.
 web: setup
-	@if [ -f web/package.json ]; then QUENRO_SERVICE_URL=$(SERVICE_URL) npm --prefix web run --silent build; fi
+	@QUENRO_SERVICE_URL=$(SERVICE_URL) bash scripts/build-web.sh
 
-build-linux: setup web update-key
+configure-linux: setup web update-key
 	@cmake -S . -B $(BUILD)/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUENRO_SERVICE_URL=$(SERVICE_URL) \
 	  -DQUENRO_UPDATE_PUBKEY=$$(base64 -w0 < $(BUILD)/update-key/minisign.pub) >/dev/null
+
+# Just what the window needs: the program, its asset table and the front end.
+build-program: configure-linux
+	@cmake --build $(BUILD)/linux -j $(JOBS) --target quenro
+
+# The program and the unit tests (the benchmarks build for `make bench` and `make test`).
+build-linux: configure-linux
 	@cmake --build $(BUILD)/linux -j $(JOBS)
+
+build-benchmarks: configure-linux
+	@cmake --build $(BUILD)/linux -j $(JOBS) --target benchmarks
 
 build-windows: setup
 	@cmake -S . -B $(BUILD)/windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -48,15 +59,15 @@ build-sanitize: setup web update-key
 release: setup
 	@[[ "$(SERVICE_URL)" == https://* && -n "$(UPDATE_PUBKEY)" ]] || \
 	  { echo "make release: give SERVICE_URL=https://... and UPDATE_PUBKEY=..." >&2; exit 2; }
-	@QUENRO_SERVICE_URL=$(SERVICE_URL) npm --prefix web run --silent build
+	@QUENRO_SERVICE_URL=$(SERVICE_URL) bash scripts/build-web.sh
 	@cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DQUENRO_SERVICE_URL=$(SERVICE_URL) -DQUENRO_UPDATE_PUBKEY=$(UPDATE_PUBKEY) >/dev/null
 	@cmake --build $(BUILD)/release -j $(JOBS) --target quenro
 
-run: build-linux
+run: build-program
 	@bash scripts/run-local.sh $(SERVICE_PORT)
 
-test: build build-sanitize
+test: build build-benchmarks build-sanitize
 	@bash scripts/test-all.sh
 
 test-native: build-linux
@@ -69,7 +80,7 @@ test-windows: build-windows
 fuzz: build-sanitize
 	@bash scripts/fuzz.sh 60
 
-bench: build-linux
+bench: build-benchmarks
 	@bash scripts/bench.sh
 
 clean:

@@ -7,12 +7,22 @@ jobs=$(nproc)
 logs=$(mktemp -d /tmp/quenro-test-logs.XXXXXX)
 trap 'rm -rf "$logs"' EXIT
 
+times=()  # "name seconds" of each stage, for the recap
+run_start=$(date +%s)
+
 stage() {  # stage NAME COMMAND...: runs one test runner, keeping its output for the recap
     local name=$1; shift
+    local start status
+    start=$(date +%s)
     echo "== $name"
     "$@" 2>&1 | tee "$logs/$name.log"
-    return "${PIPESTATUS[0]}"
+    status=${PIPESTATUS[0]}
+    [ "${recap:-yes}" = yes ] || rm -f "$logs/$name.log"
+    times+=("$name $(( $(date +%s) - start ))")
+    echo "== $name: $(duration "${times[-1]##* }")"
+    return "$status"
 }
+duration() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
 stage native-linux ctest --test-dir build/linux --output-on-failure -j "$jobs"
 stage native-windows bash scripts/test-windows.sh
@@ -25,14 +35,9 @@ stage fuzz-smoke bash scripts/fuzz.sh 10
 [ -f web/package.json ] && stage web-unit npm --prefix web test --silent
 [ -f web/package.json ] && stage web-browser npm --prefix web run --silent test:browser
 [ -f tests/e2e/package.json ] && stage end-to-end bash scripts/test-e2e.sh
-if [ -f web/package.json ]; then
-    echo "== bundle budget"
-    npm --prefix web run --silent bundle-budget
-fi
-if [ -f scripts/bench.sh ]; then
-    echo "== benchmarks (smoke run on small input)"
-    bash scripts/bench.sh --smoke
-fi
+# These two print figures, not test counts: no recap.
+[ -f web/package.json ] && recap=no stage bundle-budget npm --prefix web run --silent bundle-budget
+[ -f scripts/bench.sh ] && recap=no stage benchmarks-smoke bash scripts/bench.sh --smoke
 
 echo
 echo "== summary"
@@ -60,4 +65,16 @@ for log in "$logs"/*.log; do
     echo "$name: $p passed, ${f:-0} failed, ${s:-0} skipped"
 done
 echo "total: $passed passed, $failed failed, $skipped skipped"
+
+echo
+echo "== wall time of each stage"
+# The builds ran before this script (make's prerequisites of `test`), each
+# through scripts/timed.sh.
+for file in build/stage-times/*; do
+    [ -f "$file" ] && printf '%-20s %s\n' "$(basename "$file")" "$(duration "$(cat "$file")")"
+done
+for entry in "${times[@]}"; do
+    printf '%-20s %s\n' "${entry% *}" "$(duration "${entry##* }")"
+done
+printf '%-20s %s\n' "tests in all" "$(duration $(( $(date +%s) - run_start )))"
 [ "$failed" -eq 0 ]
