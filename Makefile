@@ -32,15 +32,15 @@ build-program: configure-linux
 
 # The program and the unit tests (the benchmarks build for `make bench` and `make test`).
 build-linux: configure-linux
-	@cmake --build $(BUILD)/linux -j $(JOBS)
+	@bash scripts/timed.sh build-linux cmake --build $(BUILD)/linux -j $(JOBS)
 
 build-benchmarks: configure-linux
-	@cmake --build $(BUILD)/linux -j $(JOBS) --target benchmarks
+	@bash scripts/timed.sh build-benchmarks cmake --build $(BUILD)/linux -j $(JOBS) --target benchmarks
 
 build-windows: setup
 	@cmake -S . -B $(BUILD)/windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
-	@cmake --build $(BUILD)/windows -j $(JOBS)
+	@bash scripts/timed.sh build-windows cmake --build $(BUILD)/windows -j $(JOBS)
 
 build: build-linux build-windows
 
@@ -51,7 +51,7 @@ build-sanitize: setup web update-key
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
 	  -DQUENRO_SANITIZE=ON -DQUENRO_FUZZ=ON -DQUENRO_SERVICE_URL=$(SERVICE_URL) \
 	  -DQUENRO_UPDATE_PUBKEY=$$(base64 -w0 < $(BUILD)/update-key/minisign.pub) >/dev/null
-	@cmake --build $(BUILD)/sanitize -j $(JOBS) --target quenro_unit_tests fuzz_targets
+	@bash scripts/timed.sh build-sanitize cmake --build $(BUILD)/sanitize -j $(JOBS) --target quenro_unit_tests fuzz_targets
 
 # A release build takes the real service address and the release signing key
 # from the command line:
