@@ -7,7 +7,7 @@ BUILD := build
 SERVICE_PORT ?= 8787
 SERVICE_URL ?= http://127.0.0.1:$(SERVICE_PORT)
 
-.PHONY: all setup update-key web configure-linux build-program build-linux build-windows build-sanitize build-benchmarks release run test test-native test-windows fuzz bench clean
+.PHONY: all setup update-key web configure-linux build-program build-linux build-linux-tests build-windows build-sanitize build-benchmarks release run test test-native test-windows fuzz bench clean
 
 all: build
 
@@ -36,6 +36,10 @@ build-linux: configure-linux
 
 build-benchmarks: configure-linux
 	@bash scripts/timed.sh build-benchmarks cmake --build $(BUILD)/linux -j $(JOBS) --target benchmarks
+
+# Everything of the linux build that `make test` runs, in one build.
+build-linux-tests: configure-linux
+	@bash scripts/timed.sh build-linux cmake --build $(BUILD)/linux -j $(JOBS) --target all benchmarks
 
 build-windows: setup
 	@cmake -S . -B $(BUILD)/windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -67,7 +71,10 @@ release: setup
 run: build-program
 	@bash scripts/run-local.sh $(SERVICE_PORT)
 
-test: build build-benchmarks build-sanitize
+# The three builds run side by side: each one's last, longest compiles and its
+# links then overlap the others' work instead of leaving cores idle.
+test: setup web update-key
+	@$(MAKE) --no-print-directory -j3 --output-sync=line build-linux-tests build-windows build-sanitize
 	@bash scripts/test-all.sh
 
 test-native: build-linux

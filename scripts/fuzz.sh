@@ -12,11 +12,34 @@ mkdir -p "$findings"
 work=$(mktemp -d /tmp/quenro-fuzz.XXXXXX)
 trap 'rm -rf "$work" /tmp/quenro-fuzz-home-*' EXIT
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for target in path_guard command_arguments control_bodies channel_file; do
+# The targets run side by side, as many at a time as there are cores: each is
+# one process on one core, and -max_total_time counts wall time.
+targets=(path_guard command_arguments control_bodies channel_file)
+parallel=$(nproc)
+fuzz_one() {
+    local target=$1
     mkdir -p "$work/$target"
-    echo "fuzz: $target for ${seconds}s"
     "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -print_final_stats=0 \
-        -artifact_prefix="$findings/${target}-" "$work/$target" "tests/fuzz/corpus/$target" 2>"$work/$target.log" ||
-        { tail -n 40 "$work/$target.log"; echo "fuzz: $target found a fault (input in $findings)" >&2; exit 1; }
-    grep -E '^Done [0-9]+ runs' "$work/$target.log" | tail -n 1 || true
+        -artifact_prefix="$findings/${target}-" "$work/$target" "tests/fuzz/corpus/$target" 2>"$work/$target.log"
+}
+status=0
+for ((first = 0; first < ${#targets[@]}; first += parallel)); do
+    batch=("${targets[@]:first:parallel}")
+    pids=()
+    for target in "${batch[@]}"; do
+        echo "fuzz: $target for ${seconds}s"
+        fuzz_one "$target" &
+        pids+=($!)
+    done
+    for i in "${!batch[@]}"; do
+        target=${batch[$i]}
+        if wait "${pids[$i]}"; then
+            grep -E '^Done [0-9]+ runs' "$work/$target.log" | tail -n 1 || true
+        else
+            tail -n 40 "$work/$target.log"
+            echo "fuzz: $target found a fault (input in $findings)" >&2
+            status=1
+        fi
+    done
+    [ "$status" -eq 0 ] || exit "$status"
 done

@@ -5,7 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 logs=$(mktemp -d /tmp/quenro-test-logs.XXXXXX)
-trap 'rm -rf "$logs"' EXIT
+declare -A beside_pid beside_start  # the stages running in the background
+stop_beside() {
+    local pid
+    for pid in "${beside_pid[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+}
+trap 'stop_beside; rm -rf "$logs"' EXIT
 
 times=()  # "name seconds" of each stage, for the recap
 run_start=$(date +%s)
@@ -24,15 +29,40 @@ stage() {  # stage NAME COMMAND...: runs one test runner, keeping its output for
 }
 duration() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
+# beside NAME COMMAND...: starts a stage in the background, its output kept in
+# its log until `join NAME` waits for it, shows the log and passes on its status.
+beside() {
+    local name=$1; shift
+    echo "== $name (runs beside the next stages; its output follows when it ends)"
+    beside_start[$name]=$(date +%s)
+    # A session of its own, so that a failure elsewhere stops all of it.
+    setsid "$@" >"$logs/$name.log" 2>&1 &
+    beside_pid[$name]=$!
+}
+join() {
+    local name=$1 status=0
+    wait "${beside_pid[$name]}" || status=$?
+    unset "beside_pid[$name]"
+    echo "== $name"
+    cat "$logs/$name.log"
+    times+=("$name $(( $(date +%s) - ${beside_start[$name]} ))")
+    echo "== $name: $(duration "${times[-1]##* }")"
+    return "$status"
+}
+
+# The windows tests run one at a time under Wine, mostly waiting for Wine,
+# so they run beside the native stages, which share no Wine prefix with them.
+beside native-windows bash scripts/test-windows.sh
 stage native-linux ctest --test-dir build/linux --output-on-failure -j "$jobs"
-stage native-windows bash scripts/test-windows.sh
 # The same unit tests under AddressSanitizer and UBSan (any finding fails),
 # then each fuzz target for 10 s over its checked-in corpus.
 stage native-sanitizers env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 stage fuzz-smoke bash scripts/fuzz.sh 10
+join native-windows
 [ -f service/package.json ] && stage service npm --prefix service test --silent
-[ -f web/package.json ] && stage web-unit npm --prefix web test --silent
+# Vitest would take one worker fewer than the cores (a single one on two).
+[ -f web/package.json ] && stage web-unit npm --prefix web test --silent -- --maxWorkers="$jobs"
 [ -f web/package.json ] && stage web-browser npm --prefix web run --silent test:browser
 [ -f tests/e2e/package.json ] && stage end-to-end bash scripts/test-e2e.sh
 # These two print figures, not test counts: no recap.
