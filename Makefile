@@ -22,9 +22,9 @@ web: setup
 	@QUENRO_SERVICE_URL=$(SERVICE_URL) bash scripts/build-web.sh
 
 configure-linux: setup web update-key
-	@cmake -S . -B $(BUILD)/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@bash scripts/configure.sh $(BUILD)/linux -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUENRO_SERVICE_URL=$(SERVICE_URL) \
-	  -DQUENRO_UPDATE_PUBKEY=$$(base64 -w0 < $(BUILD)/update-key/minisign.pub) >/dev/null
+	  -DQUENRO_UPDATE_PUBKEY=$$(base64 -w0 < $(BUILD)/update-key/minisign.pub)
 
 # Just what the window needs: the program, its asset table and the front end.
 build-program: configure-linux
@@ -42,8 +42,8 @@ build-linux-tests: configure-linux
 	@bash scripts/timed.sh build-linux cmake --build $(BUILD)/linux -j $(JOBS) --target all benchmarks
 
 build-windows: setup
-	@cmake -S . -B $(BUILD)/windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+	@bash scripts/configure.sh $(BUILD)/windows -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	@bash scripts/timed.sh build-windows cmake --build $(BUILD)/windows -j $(JOBS)
 
 build: build-linux build-windows
@@ -51,10 +51,10 @@ build: build-linux build-windows
 # The unit tests and the fuzz targets under AddressSanitizer and UBSan, built
 # with clang (libFuzzer). -O1: clang 14 cannot instrument coroutines at -O0.
 build-sanitize: setup web update-key
-	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@CC=clang CXX=clang++ bash scripts/configure.sh $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
 	  -DQUENRO_SANITIZE=ON -DQUENRO_FUZZ=ON -DQUENRO_SERVICE_URL=$(SERVICE_URL) \
-	  -DQUENRO_UPDATE_PUBKEY=$$(base64 -w0 < $(BUILD)/update-key/minisign.pub) >/dev/null
+	  -DQUENRO_UPDATE_PUBKEY=$$(base64 -w0 < $(BUILD)/update-key/minisign.pub)
 	@bash scripts/timed.sh build-sanitize cmake --build $(BUILD)/sanitize -j $(JOBS) --target quenro_unit_tests fuzz_targets
 
 # A release build takes the real service address and the release signing key
