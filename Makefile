@@ -41,8 +41,11 @@ build-benchmarks: configure-linux
 build-linux-tests: configure-linux
 	@bash scripts/timed.sh build-linux cmake --build $(BUILD)/linux -j $(JOBS) --target all benchmarks
 
+# Its programs run only under Wine, where no debugger reads debug information:
+# the build leaves it out, which saves a good part of its compile and link time.
 build-windows: setup
 	@bash scripts/configure.sh $(BUILD)/windows -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	@bash scripts/timed.sh build-windows cmake --build $(BUILD)/windows -j $(JOBS)
 
@@ -50,9 +53,10 @@ build: build-linux build-windows
 
 # The unit tests and the fuzz targets under AddressSanitizer and UBSan, built
 # with clang (libFuzzer). -O1: clang 14 cannot instrument coroutines at -O0.
+# Line tables are all the debug information a sanitizer's report uses.
 build-sanitize: setup web update-key
 	@CC=clang CXX=clang++ bash scripts/configure.sh $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
 	  -DQUENRO_SANITIZE=ON -DQUENRO_FUZZ=ON -DQUENRO_SERVICE_URL=$(SERVICE_URL) \
 	  -DQUENRO_UPDATE_PUBKEY=$$(base64 -w0 < $(BUILD)/update-key/minisign.pub)
 	@bash scripts/timed.sh build-sanitize cmake --build $(BUILD)/sanitize -j $(JOBS) --target quenro_unit_tests fuzz_targets
@@ -74,7 +78,7 @@ run: build-program
 # The three builds run side by side: each one's last, longest compiles and its
 # links then overlap the others' work instead of leaving cores idle.
 test: setup web update-key
-	@$(MAKE) --no-print-directory -j3 --output-sync=line build-linux-tests build-windows build-sanitize
+	@$(MAKE) --no-print-directory -j3 build-linux-tests build-windows build-sanitize
 	@bash scripts/test-all.sh
 
 test-native: build-linux
