@@ -98,13 +98,13 @@ echo "total: $passed passed, $failed failed, $skipped skipped"
 
 echo
 echo "== wall time of each stage"
-# The builds ran before this script (make's prerequisites of `test`), each
-# through scripts/timed.sh.
+# The builds ran before this script (`make test` runs them first), each
+# through scripts/timed.sh, which keeps its latest wall time.
 for file in build/stage-times/*; do
     [ -f "$file" ] && printf '%-20s %s\n' "$(basename "$file")" "$(duration "$(cat "$file")")"
 done
 for entry in "${times[@]}"; do
     printf '%-20s %s\n' "${entry% *}" "$(duration "${entry##* }")"
 done
-printf '%-20s %s\n' "tests in all" "$(duration $(( $(date +%s) - run_start )))"
+printf '%-20s %s\n' "test stages" "$(duration $(( $(date +%s) - run_start )))"
 [ "$failed" -eq 0 ]
