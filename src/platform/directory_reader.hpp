@@ -28,6 +28,16 @@ public:
     // The error is the system's text ("... (os error N)").
     static Result<DirectoryReader> open(const std::filesystem::path& folder);
 
+    // The folder `name` of this reader's folder, whose full path is `path`,
+    // opened without following a link in its place. Where the system can
+    // (linux) it is opened by name below this reader, so a deep tree costs
+    // one open per folder rather than a walk of the whole path each time; it
+    // may be called after the listing has ended.
+    Result<DirectoryReader> open_folder(NativeName name, const std::filesystem::path& path) const;
+
+    // The same by path alone, for when the reader above is no longer held.
+    static Result<DirectoryReader> open_folder_at(const std::filesystem::path& path);
+
     DirectoryReader(DirectoryReader&&) noexcept;
     DirectoryReader& operator=(DirectoryReader&&) noexcept;
     ~DirectoryReader();
