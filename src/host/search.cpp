@@ -58,7 +58,7 @@ private:
 
 // A folder waiting to be entered, named within the folder that listed it.
 struct WaitingFolder {
-    std::filesystem::path::string_type name;
+    platform::NativePath name;
     CredentialTrail trail;
 };
 
@@ -66,7 +66,7 @@ struct WaitingFolder {
 // opened by name below it: the path above is never walked again, so the
 // cost grows with the number of entries, not with the depth of the tree.
 struct ListedFolder {
-    std::filesystem::path path;
+    platform::NativePath path;
     std::optional<platform::DirectoryReader> reader;
     std::vector<WaitingFolder> subfolders;  // in listing order; the last is entered first
 };
@@ -84,7 +84,7 @@ public:
     bool run(const std::filesystem::path& start) {
         auto reader = platform::DirectoryReader::open(start);
         if (!reader) return true;
-        enter(start, std::move(*reader), credential_trail_of(start));
+        enter(start.native(), std::move(*reader), credential_trail_of(start));
         while (!stopped_ && !folders_.empty()) {
             ListedFolder& parent = folders_.back();
             if (parent.subfolders.empty()) {
@@ -93,7 +93,7 @@ public:
             }
             WaitingFolder next = std::move(parent.subfolders.back());
             parent.subfolders.pop_back();
-            std::filesystem::path path = join_entry(parent.path, next.name);
+            platform::NativePath path = join_entry_text(parent.path, next.name);
             auto opened = parent.reader ? parent.reader->open_folder(next.name, path)
                                         : platform::DirectoryReader::open_folder_at(path);
             if (parent.subfolders.empty()) leave_last();
@@ -107,7 +107,7 @@ private:
     // subfolders, each judged as the guard judges the joined path: links are
     // files here, so the folder lies inside the start and only the
     // credential blocklist can refuse it.
-    void enter(std::filesystem::path path, platform::DirectoryReader reader, const CredentialTrail& trail) {
+    void enter(platform::NativePath path, platform::DirectoryReader reader, const CredentialTrail& trail) {
         ListedFolder folder{std::move(path), std::nullopt, {}};
         while (reader.next()) {
             if (++visited_ > kMaxVisitedEntries) {
@@ -121,7 +121,7 @@ private:
                 // The guard trims a path's text, so a name's trailing blanks
                 // have never counted for the folder itself.
                 if (entry_touches_credential_material(trail, trim_trailing_unicode_whitespace(text))) continue;
-                folder.subfolders.push_back({std::filesystem::path::string_type(name),
+                folder.subfolders.push_back({platform::NativePath(name),
                                              credential_trail_below(trail, text)});
                 continue;
             }
@@ -133,7 +133,7 @@ private:
         if (++held_ > kHeldReaders) let_go_oldest_reader();
     }
 
-    void match_file(const std::filesystem::path& folder, platform::DirectoryReader& reader) {
+    void match_file(const platform::NativePath& folder, platform::DirectoryReader& reader) {
         const platform::NativeName name = reader.name();
         const std::string_view text = name_text_.of(name);
         unicode_lower_code_points(text, lowered_);
@@ -142,7 +142,7 @@ private:
         if (!meta) return;
         FileEntry entry;
         entry.name = std::string(text);
-        entry.path = display_path(join_entry(folder, name));
+        entry.path = display_path(join_entry_text(folder, name));
         entry.is_dir = false;
         entry.size_bytes = meta->size_bytes;
         entry.modified_unix = meta->modified_unix;

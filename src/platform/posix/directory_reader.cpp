@@ -58,7 +58,7 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 }  // namespace
 
-Result<DirectoryReader> DirectoryReader::open_folder(NativeName name, const std::filesystem::path&) const {
+Result<DirectoryReader> DirectoryReader::open_folder(NativeName name, const NativePath&) const {
     const std::string terminated(name);
     auto dir = list_descriptor(::openat(::dirfd(state_->dir), terminated.c_str(), kFolderFlags));
     if (!dir) return std::move(dir).take_error();
@@ -67,7 +67,7 @@ Result<DirectoryReader> DirectoryReader::open_folder(NativeName name, const std:
     return DirectoryReader(std::move(state));
 }
 
-Result<DirectoryReader> DirectoryReader::open_folder_at(const std::filesystem::path& path) {
+Result<DirectoryReader> DirectoryReader::open_folder_at(const NativePath& path) {
     auto dir = list_descriptor(::open(path.c_str(), kFolderFlags));
     if (!dir) return std::move(dir).take_error();
     auto state = std::make_unique<State>();

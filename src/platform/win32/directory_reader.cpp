@@ -52,11 +52,9 @@ Result<DirectoryReader> DirectoryReader::open(const std::filesystem::path& folde
 // FindFirstFile takes a path, not a folder handle and a name, so the folder
 // is opened by its path. A link in its place has been told apart by the
 // listing that named it.
-Result<DirectoryReader> DirectoryReader::open_folder(NativeName, const std::filesystem::path& path) const {
-    return open(path);
-}
+Result<DirectoryReader> DirectoryReader::open_folder(NativeName, const NativePath& path) const { return open(path); }
 
-Result<DirectoryReader> DirectoryReader::open_folder_at(const std::filesystem::path& path) { return open(path); }
+Result<DirectoryReader> DirectoryReader::open_folder_at(const NativePath& path) { return open(path); }
 
 bool DirectoryReader::next() {
     State& s = *state_;
