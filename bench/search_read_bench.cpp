@@ -1,10 +1,12 @@
-// Our file search against `find -iname` and our file read (with its Base64
-// form) against the `base64` tool, on the same tree and file in the same run.
+// Our file search against `find -iname` (on a wide tree and on a deep chain
+// of folders) and our file read (with its Base64 form) against the `base64`
+// tool, on the same tree and file in the same run.
 // Prints each pair's best time and the ratio. `--smoke` builds a small tree
 // and runs each once, to show the benchmark still works.
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +38,7 @@ struct Shape {
     int sub_folders;
     int files_per_folder;
     std::size_t total_entries;  // filled up with files at the top; 0: none
+    int chain_depth;            // folders of the deep chain, one inside the other
     int repetitions;
 };
 
@@ -87,6 +90,26 @@ std::size_t build_tree(const fs::path& root, const Shape& shape) {
     return entries;
 }
 
+// `depth` folders named "d", each inside the last, with one file at the
+// bottom. Made by name below the last one, as a deep path may not fit the
+// system's limit on a path's length.
+void build_chain(const fs::path& root, int depth) {
+    int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; folder >= 0 && level < depth; ++level) {
+        const int next =
+            ::mkdirat(folder, "d", 0755) == 0 ? ::openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        ::close(folder);
+        folder = next;
+    }
+    const int file = folder >= 0 ? ::openat(folder, "Bottom.txt", O_CREAT | O_WRONLY | O_CLOEXEC, 0644) : -1;
+    if (file < 0) {
+        std::perror("deep chain");
+        std::exit(1);
+    }
+    ::close(file);
+    ::close(folder);
+}
+
 // Runs a program with its output thrown away; its exit status.
 int run_quietly(std::vector<std::string> args) {
     std::vector<char*> argv;
@@ -110,7 +133,7 @@ int run_quietly(std::vector<std::string> args) {
 int main(int argc, char** argv) {
     bool smoke = false;
     for (int i = 1; i < argc; ++i) smoke = smoke || std::strcmp(argv[i], "--smoke") == 0;
-    const Shape shape = smoke ? Shape{2, 5, 20, 0, 1} : Shape{20, 20, 498, 200'000, 7};
+    const Shape shape = smoke ? Shape{2, 5, 20, 0, 200, 1} : Shape{20, 20, 498, 200'000, 2'000, 7};
 
     ScratchFolder scratch;
     ::setenv("HOME", scratch.path.c_str(), 1);  // the search stays inside the home directory
@@ -143,6 +166,35 @@ int main(int argc, char** argv) {
     const double search_ours = best_seconds(shape.repetitions, our_search);
     const double search_find = best_seconds(shape.repetitions, find_search);
     std::printf("search found %zu matches (truncated %s)\n", matches, truncated ? "true" : "false");
+
+    // Deep: every folder of the chain is entered below the one before it.
+    const fs::path chain = scratch.path / "chain";
+    fs::create_directory(chain);
+    build_chain(chain, shape.chain_depth);
+    std::size_t chain_matches = 0;
+    auto our_chain_search = [&] {
+        auto found = quenro::host_search_files({chain.string(), "bottom.TXT", 1000});
+        if (!found) {
+            std::fprintf(stderr, "chain search failed: %s\n", found.error().c_str());
+            std::exit(1);
+        }
+        chain_matches = found->matches.size();
+    };
+    auto find_chain_search = [&] {
+        if (run_quietly({"find", chain.string(), "-iname", "bottom.TXT"}) != 0) {
+            std::fprintf(stderr, "find failed on the chain\n");
+            std::exit(1);
+        }
+    };
+    our_chain_search();
+    find_chain_search();
+    const double chain_ours = best_seconds(shape.repetitions, our_chain_search);
+    const double chain_find = best_seconds(shape.repetitions, find_chain_search);
+    std::printf("chain of %d folders: search found %zu matches\n", shape.chain_depth, chain_matches);
+    if (chain_matches != 1) {
+        std::fprintf(stderr, "the chain's file was not found\n");
+        std::exit(1);
+    }
 
     // Read: 8,000,000 random bytes travel as Base64.
     const fs::path blob = scratch.path / "blob.bin";
@@ -182,6 +234,7 @@ int main(int argc, char** argv) {
     std::printf("read produced %zu Base64 characters\n", encoded);
 
     report("host_search_files", "find -iname", search_ours, search_find, 1.0);
+    report("host_search_files (deep chain)", "find -iname", chain_ours, chain_find, 2.0);
     report("host_read_file (read + Base64)", "base64", read_ours, read_tool, 1.5);
     return 0;
 }

@@ -32,4 +32,14 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+std::string_view trim_trailing_unicode_whitespace(std::string_view text) {
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    while (pos < text.size()) {
+        const char32_t c = decode_utf8_at(text, pos);
+        if (!is_unicode_white_space(c)) end = pos;
+    }
+    return text.substr(0, end);
+}
+
 }  // namespace quenro

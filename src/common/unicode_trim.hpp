@@ -13,4 +13,7 @@ bool is_unicode_white_space(char32_t code_point);
 // The text without White_Space characters at either end (a view into `text`).
 std::string_view trim_unicode_whitespace(std::string_view text);
 
+// The text without White_Space characters at its end.
+std::string_view trim_trailing_unicode_whitespace(std::string_view text);
+
 }  // namespace quenro

@@ -28,6 +28,13 @@ constexpr std::array<std::string_view, 13> blocked_path_names = {
     "keychains", "id_ed25519", "credentials", ".git-credentials",
 };
 
+// A fragment that ends in a new name starts at most this far before it.
+constexpr std::size_t kTrailBytes =
+    std::max_element(blocked_path_fragments.begin(), blocked_path_fragments.end(),
+                     [](std::string_view a, std::string_view b) { return a.size() < b.size(); })
+        ->size() -
+    1;
+
 bool has_blocked_fragment(std::string_view lowered_text) {
     return std::any_of(blocked_path_fragments.begin(), blocked_path_fragments.end(),
                        [&](std::string_view fragment) { return lowered_text.find(fragment) != std::string::npos; });
@@ -65,7 +72,64 @@ std::string_view name_windows_acts_on(std::string_view name) {
 }
 #endif
 
+void keep_trail(std::string& text) {
+    if (text.size() > kTrailBytes) text.erase(0, text.size() - kTrailBytes);
+}
+
+// `folder_tail` followed by the separator and the lower-cased name, as the
+// fragment test sees a joined path.
+std::string joined_text(const CredentialTrail& folder, std::string_view lowered_name) {
+    std::string text = folder.text_tail;
+    if (!folder.ends_in_separator) text.push_back('/');
+    const std::size_t name_start = text.size();
+    text.append(lowered_name);
+    std::replace(text.begin() + static_cast<std::ptrdiff_t>(name_start), text.end(), '\\', '/');
+    return text;
+}
+
 }  // namespace
+
+CredentialTrail credential_trail_of(const std::filesystem::path& folder) {
+    CredentialTrail trail;
+    trail.text_tail = unicode_lower(display_path(folder));
+    std::replace(trail.text_tail.begin(), trail.text_tail.end(), '\\', '/');
+    keep_trail(trail.text_tail);
+    // The join adds no separator after a root.
+    const auto& native = folder.native();
+    trail.ends_in_separator =
+        !native.empty() && (native.back() == std::filesystem::path::preferred_separator || native.back() == '/');
+#ifdef _WIN32
+    for (const auto& name : lowered_names(folder)) {
+        trail.acted_on_tail.push_back('/');
+        trail.acted_on_tail.append(name_windows_acts_on(name));
+    }
+    keep_trail(trail.acted_on_tail);
+#endif
+    return trail;
+}
+
+bool entry_touches_credential_material(const CredentialTrail& folder, std::string_view name_text) {
+    const std::string name = unicode_lower(name_text);
+    if (is_blocked_name(name) || has_blocked_fragment(joined_text(folder, name))) return true;
+#ifdef _WIN32
+    const std::string_view effective = name_windows_acts_on(name);
+    if (is_blocked_name(effective)) return true;
+    if (has_blocked_fragment(folder.acted_on_tail + "/" + std::string(effective))) return true;
+#endif
+    return false;
+}
+
+CredentialTrail credential_trail_below(const CredentialTrail& folder, std::string_view name_text) {
+    const std::string name = unicode_lower(name_text);
+    CredentialTrail trail;
+    trail.text_tail = joined_text(folder, name);
+    keep_trail(trail.text_tail);
+#ifdef _WIN32
+    trail.acted_on_tail = folder.acted_on_tail + "/" + std::string(name_windows_acts_on(name));
+    keep_trail(trail.acted_on_tail);
+#endif
+    return trail;
+}
 
 bool touches_credential_material(const std::filesystem::path& path) {
     std::string text = unicode_lower(display_path(path));

@@ -15,12 +15,15 @@ std::string entry_name_text(platform::NativeName name) {
 }
 
 std::filesystem::path join_entry(const std::filesystem::path& folder, platform::NativeName name) {
-    std::filesystem::path::string_type text = folder.native();
+    return std::filesystem::path(join_entry_text(folder.native(), name));
+}
+
+platform::NativePath join_entry_text(platform::NativePath folder, platform::NativeName name) {
     const bool ends_in_separator =
-        !text.empty() && (text.back() == std::filesystem::path::preferred_separator || text.back() == '/');
-    if (!ends_in_separator) text.push_back(std::filesystem::path::preferred_separator);
-    text.append(name);
-    return std::filesystem::path(std::move(text));
+        !folder.empty() && (folder.back() == std::filesystem::path::preferred_separator || folder.back() == '/');
+    if (!ends_in_separator) folder.push_back(std::filesystem::path::preferred_separator);
+    folder.append(name);
+    return folder;
 }
 
 void sort_dir_entries(std::vector<FileEntry>& entries) {

@@ -15,6 +15,10 @@ constexpr std::string_view kFailureBodyStart =
     "<html><body style='font-family:system-ui;padding:40px;text-align:center'>"
     "<h1 style='color:#dc2626'>Authentication Failed</h1><p>";
 constexpr std::string_view kFailureBodyEnd = "</p><p style='color:#666'>You can close this window.</p></body></html>";
+constexpr std::string_view kRefusalBodyStart =
+    "<html><body style='font-family:system-ui;padding:40px;text-align:center'>"
+    "<h1 style='color:#dc2626'>Not a sign-in callback</h1><p>";
+constexpr std::string_view kRefusalBodyEnd = "</p></body></html>";
 
 // The service's error text is shown as text on the page, never as markup.
 std::string html_escape(std::string_view text) {
@@ -50,9 +54,8 @@ std::optional<std::string_view> query_of(std::string_view line) {
     return query;
 }
 
-}  // namespace
-
-std::string decode_query_value(std::string_view value) {
+// "+" a blank, "%XX" the byte it spells, a stray "%" kept.
+std::string decode_query_bytes(std::string_view value) {
     std::string bytes;
     bytes.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -66,7 +69,44 @@ std::string decode_query_value(std::string_view value) {
             bytes.push_back(c);
         }
     }
-    return utf8_lossy(bytes);
+    return bytes;
+}
+
+// C0 controls, DEL and the C1 controls.
+bool holds_control_character(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t c = decode_utf8_at(text, pos);
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+    }
+    return false;
+}
+
+// The reason a token is refused, or nullopt for a usable one.
+std::optional<std::string_view> token_refusal(std::string_view token) {
+    if (token.empty()) return "sign-in failed: the callback carried an empty token";
+    if (!is_valid_utf8(token)) return "sign-in failed: the token in the callback is not valid UTF-8";
+    if (holds_control_character(token)) return "sign-in failed: the token in the callback holds a control character";
+    return std::nullopt;
+}
+
+std::string failure_page(std::string_view text) {
+    std::string page(kPageHead);
+    page += kFailureBodyStart;
+    page += html_escape(text);
+    page += kFailureBodyEnd;
+    return page;
+}
+
+}  // namespace
+
+std::string decode_query_value(std::string_view value) { return utf8_lossy(decode_query_bytes(value)); }
+
+std::string sign_in_refusal_page(std::string_view status, std::string_view text) {
+    std::string page = "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: text/html\r\n\r\n";
+    page += kRefusalBodyStart;
+    page += html_escape(text);
+    page += kRefusalBodyEnd;
+    return page;
 }
 
 CallbackAnswer answer_sign_in_callback(std::string_view request_line) {
@@ -82,20 +122,20 @@ CallbackAnswer answer_sign_in_callback(std::string_view request_line) {
         const auto equals = pair.find('=');
         const std::string_view key = pair.substr(0, equals);
         const std::string_view value = equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
-        if (key == "token") token = decode_query_value(value);
+        if (key == "token") token = decode_query_bytes(value);
         if (key == "error") error = decode_query_value(value);
         if (amp == std::string_view::npos) break;
         rest.remove_prefix(amp + 1);
     }
 
     if (error) {
-        std::string page(kPageHead);
-        page += kFailureBodyStart;
-        page += html_escape(*error);
-        page += kFailureBodyEnd;
+        std::string page = failure_page(*error);
         return {fail(std::move(*error)), std::move(page)};
     }
-    if (token) return {std::move(*token), std::string(kPageHead) + std::string(kSuccessBody)};
+    if (token) {
+        if (const auto refusal = token_refusal(*token)) return {fail(std::string(*refusal)), failure_page(*refusal)};
+        return {std::move(*token), std::string(kPageHead) + std::string(kSuccessBody)};
+    }
     return {fail("no token in callback"), std::nullopt};
 }
 

@@ -17,7 +17,13 @@ struct CallbackAnswer {
 };
 
 // `request_line` is the first line of the request as read (line break included).
+// A token that is empty, is not valid UTF-8 or holds a control character is
+// refused: it would be stored and sent in every request's header.
 CallbackAnswer answer_sign_in_callback(std::string_view request_line);
+
+// The whole HTTP response to a request that is no callback at all; the
+// sign-in goes on waiting.
+std::string sign_in_refusal_page(std::string_view status, std::string_view text);
 
 // A query value decoded byte by byte ("+" a blank, "%XX" a byte, a stray "%"
 // kept), then read as UTF-8 with U+FFFD for invalid sequences.

@@ -1,18 +1,23 @@
 #include "lib/sign_in_listener.hpp"
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/read_until.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
 #include "common/os_error.hpp"
 #include "common/utf8.hpp"
 #include "lib/sign_in_browser.hpp"
 #include "lib/sign_in_callback.hpp"
+#include "lib/sign_in_request.hpp"
 
 namespace quenro {
 
@@ -21,9 +26,12 @@ namespace {
 using boost::asio::ip::tcp;
 using boost::system::error_code;
 
-// The request line is read through a buffer of this size; a line that does
-// not fit is not a callback.
+// A request whose line or head does not fit is no callback. Enough for a
+// browser's head with the cookies that other programs on 127.0.0.1 left.
 constexpr std::size_t kRequestLineLimit = 8192;
+constexpr std::size_t kRequestHeadLimit = 64 * 1024;
+// Connections read at once; more wait in the listener's backlog.
+constexpr std::size_t kOpenConnections = 16;
 
 std::optional<std::string_view> sign_in_path(std::string_view provider) {
     if (provider == "github") return "/auth/github";
@@ -63,55 +71,176 @@ Result<void> bind_listener(tcp::acceptor& acceptor, std::uint16_t port) {
     return {};
 }
 
-// Waits up to `bound` for the one connection; the listener closes either way.
-Result<void> accept_callback(boost::asio::io_context& io, tcp::acceptor& acceptor, tcp::socket& connection,
-                             std::chrono::milliseconds bound) {
-    std::optional<error_code> accepted;
-    acceptor.async_accept(connection, [&accepted](const error_code& ec) { accepted = ec; });
-    io.run_for(bound);
-    const bool timed_out = !accepted;
-    error_code ignored;
-    acceptor.close(ignored);
-    io.restart();
-    io.poll();  // lets a cancelled accept finish while its state still exists
-    if (timed_out)
-        return fail("sign-in timed out: the browser did not come back within " + duration_text(bound));
-    if (*accepted) return fail("accept failed: " + os_error_text(accepted->value()));
-    return {};
-}
+// Takes connections until one carries the callback or the overall bound
+// ends. Each connection has its own deadline for its request head, and the
+// listener keeps accepting meanwhile, so a silent connection never stands
+// in the way of the browser's.
+class CallbackWait {
+public:
+    CallbackWait(boost::asio::io_context& io, tcp::acceptor& acceptor, const SignInSetup& setup)
+        : io_(io), acceptor_(acceptor), setup_(setup) {}
 
-// The first line of the request, line feed included, or what came before the
-// connection ended.
-Result<std::string> read_request_line(boost::asio::io_context& io, tcp::socket& connection,
-                                      std::chrono::milliseconds bound) {
-    std::string buffer;
-    std::optional<error_code> read;
-    std::size_t line_length = 0;
-    boost::asio::async_read_until(connection, boost::asio::dynamic_buffer(buffer, kRequestLineLimit), '\n',
-                                  [&](const error_code& ec, std::size_t n) {
-                                      read = ec;
-                                      line_length = n;
-                                  });
-    io.restart();
-    io.run_for(bound);
-    if (!read) {
+    Result<std::string> run() {
+        accept_next();
+        io_.run_for(setup_.callback_bound);
+        finished_ = true;
         error_code ignored;
-        connection.close(ignored);
-        io.restart();
-        io.poll();
-        return fail("sign-in failed: the callback connection sent no request line within " + duration_text(bound));
+        acceptor_.close(ignored);
+        for (const auto& connection : connections_) close(*connection);
+        io_.restart();
+        io_.poll();  // lets the cancelled operations finish while their state still exists
+        if (!outcome_) return fail("sign-in timed out: the browser did not come back within " +
+                                   duration_text(setup_.callback_bound));
+        return std::move(*outcome_);
     }
-    if (*read == boost::asio::error::not_found)
-        return fail("sign-in failed: malformed callback (request line longer than " +
-                    std::to_string(kRequestLineLimit) + " bytes)");
-    if (*read == boost::asio::error::eof)
-        line_length = buffer.size();
-    else if (*read)
-        return fail("read failed: " + os_error_text(read->value()));
-    buffer.resize(line_length);
-    if (!is_valid_utf8(buffer)) return fail("read failed: stream did not contain valid UTF-8");
-    return buffer;
-}
+
+private:
+    struct Connection {
+        explicit Connection(boost::asio::io_context& io) : socket(io), deadline(io) {}
+        tcp::socket socket;
+        boost::asio::steady_timer deadline;
+        std::string head;
+        std::array<char, 4096> chunk{};
+        bool closed = false;
+    };
+    using ConnectionPtr = std::shared_ptr<Connection>;
+
+    void accept_next() {
+        if (connections_.size() >= kOpenConnections) {
+            accepting_ = false;  // the backlog holds the next ones until a connection ends
+            return;
+        }
+        accepting_ = true;
+        auto connection = std::make_shared<Connection>(io_);
+        acceptor_.async_accept(connection->socket, [this, connection](const error_code& ec) {
+            if (finished_) return;
+            if (ec) {
+                finish(fail("accept failed: " + os_error_text(ec.value())));
+                return;
+            }
+            connections_.push_back(connection);
+            connection->deadline.expires_after(setup_.request_head_bound);
+            connection->deadline.async_wait([this, connection](const error_code& waited) {
+                if (!waited && !finished_ && !connection->closed) drop(connection);
+            });
+            read_more(connection);
+            accept_next();
+        });
+    }
+
+    void read_more(const ConnectionPtr& connection) {
+        connection->socket.async_read_some(
+            boost::asio::buffer(connection->chunk), [this, connection](const error_code& ec, std::size_t n) {
+                if (finished_ || connection->closed) return;
+                connection->head.append(connection->chunk.data(), n);
+                if (ec && ec != boost::asio::error::eof) {
+                    drop(connection);
+                    return;
+                }
+                judge(connection, /*ended=*/ec == boost::asio::error::eof);
+            });
+    }
+
+    // Looks at what has arrived: waits for more, refuses the request, or
+    // takes it as the callback.
+    void judge(const ConnectionPtr& connection, bool ended) {
+        std::string& head = connection->head;
+        const auto line_end = head.find('\n');
+        if ((line_end == std::string::npos ? head.size() : line_end + 1) > kRequestLineLimit) {
+            refuse(connection, sign_in_refusal_page("414 URI Too Long",
+                                                    "The request line is longer than " +
+                                                        std::to_string(kRequestLineLimit) + " bytes."));
+            return;
+        }
+        const auto head_end = end_of_head(head);
+        if ((head_end == std::string::npos ? head.size() : head_end) > kRequestHeadLimit) {
+            refuse(connection, sign_in_refusal_page("431 Request Header Fields Too Large",
+                                                    "The request head is longer than " +
+                                                        std::to_string(kRequestHeadLimit) + " bytes."));
+            return;
+        }
+        if (head_end == std::string::npos && !ended) {
+            read_more(connection);
+            return;
+        }
+        if (head_end != std::string::npos) head.resize(head_end);
+        const SignInRequest request = split_request_head(head);
+        if (!is_valid_utf8(request.line)) {
+            refuse(connection, sign_in_refusal_page("400 Bad Request", "The request line is not valid UTF-8."));
+            return;
+        }
+        if (auto refusal = refuse_sign_in_request(request)) {
+            refuse(connection, *refusal);
+            return;
+        }
+        auto answer = answer_sign_in_callback(request.line);
+        if (answer.page) write_page(*connection, *answer.page);
+        finish(std::move(answer.outcome));
+    }
+
+    // The end of the head, its empty line included.
+    static std::size_t end_of_head(std::string_view head) {
+        for (std::size_t at = head.find('\n'); at != std::string_view::npos; at = head.find('\n', at + 1)) {
+            if (at + 1 < head.size() && head[at + 1] == '\n') return at + 2;
+            if (at + 2 < head.size() && head[at + 1] == '\r' && head[at + 2] == '\n') return at + 3;
+        }
+        return std::string_view::npos;
+    }
+
+    // The rest of the request is read and thrown away until the peer closes
+    // or the connection's deadline ends: closing with unread bytes would
+    // reset the connection and lose the page.
+    void refuse(const ConnectionPtr& connection, const std::string& page) {
+        write_page(*connection, page);
+        discard_rest(connection);
+    }
+
+    void discard_rest(const ConnectionPtr& connection) {
+        connection->socket.async_read_some(boost::asio::buffer(connection->chunk),
+                                           [this, connection](const error_code& ec, std::size_t) {
+                                               if (finished_ || connection->closed) return;
+                                               if (ec)
+                                                   drop(connection);
+                                               else
+                                                   discard_rest(connection);
+                                           });
+    }
+
+    // The page is small enough for the socket's buffer, so the write does not
+    // wait for a peer that never reads. Its failure changes nothing.
+    static void write_page(Connection& connection, const std::string& page) {
+        error_code ignored;
+        boost::asio::write(connection.socket, boost::asio::buffer(page), ignored);
+        connection.socket.shutdown(tcp::socket::shutdown_send, ignored);
+    }
+
+    static void close(Connection& connection) {
+        connection.closed = true;
+        error_code ignored;
+        connection.deadline.cancel();
+        connection.socket.close(ignored);
+    }
+
+    void drop(const ConnectionPtr& connection) {
+        close(*connection);
+        std::erase(connections_, connection);
+        if (!accepting_) accept_next();
+    }
+
+    void finish(Result<std::string> outcome) {
+        outcome_.emplace(std::move(outcome));
+        finished_ = true;
+        io_.stop();
+    }
+
+    boost::asio::io_context& io_;
+    tcp::acceptor& acceptor_;
+    const SignInSetup& setup_;
+    std::vector<ConnectionPtr> connections_;
+    std::optional<Result<std::string>> outcome_;
+    bool accepting_ = false;
+    bool finished_ = false;
+};
 
 }  // namespace
 
@@ -129,21 +258,7 @@ Result<std::string> loopback_sign_in(const std::string& server, const std::strin
     auto opened = setup.open_browser ? setup.open_browser(address) : open_in_default_browser(address);
     if (!opened) return fail("couldn't open browser: " + opened.error());
 
-    tcp::socket connection(io);
-    if (auto accepted = accept_callback(io, acceptor, connection, setup.callback_bound); !accepted)
-        return std::move(accepted).take_error();
-
-    auto line = read_request_line(io, connection, setup.request_line_bound);
-    if (!line) return std::move(line).take_error();
-
-    auto answer = answer_sign_in_callback(*line);
-    if (answer.page) {
-        // The outcome stands whether or not the browser takes the page.
-        error_code ignored;
-        boost::asio::write(connection, boost::asio::buffer(*answer.page), ignored);
-        connection.shutdown(tcp::socket::shutdown_both, ignored);
-    }
-    return std::move(answer.outcome);
+    return CallbackWait(io, acceptor, setup).run();
 }
 
 void sign_in_listener_thread(std::promise<Result<std::string>> sender, std::string server, std::string provider,

@@ -19,14 +19,17 @@ struct SignInSetup {
     // Enough for the provider's own sign-in pages, yet the port and the
     // waiting command are not held forever when the browser never returns.
     std::chrono::milliseconds callback_bound = std::chrono::minutes(5);
-    // A connection that does not send its request line soon is not a browser.
-    std::chrono::milliseconds request_line_bound = std::chrono::seconds(10);
+    // A connection that does not send its request head soon is not a
+    // browser's return (browsers also open connections ahead of time that
+    // stay silent): it is closed while the wait goes on.
+    std::chrono::milliseconds request_head_bound = std::chrono::seconds(10);
     std::function<Result<void>(const std::string& address)> open_browser;  // empty: the default browser
 };
 
-// Binds the listener, opens the provider's sign-in page and waits for one
-// callback; answers the token or an error text. The port is free again when
-// this returns, on every path.
+// Binds the listener, opens the provider's sign-in page and waits for the
+// callback, taking connections until one carries it; every other request is
+// refused with a page of its own. Answers the token or an error text. The
+// port is free again when this returns, on every path.
 Result<std::string> loopback_sign_in(const std::string& server, const std::string& provider,
                                      const SignInSetup& setup = {});
 

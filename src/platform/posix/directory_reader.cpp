@@ -40,6 +40,41 @@ Result<DirectoryReader> DirectoryReader::open(const std::filesystem::path& folde
     return DirectoryReader(std::move(state));
 }
 
+namespace {
+
+// A folder's descriptor as a listing; the descriptor is closed on failure.
+Result<DIR*> list_descriptor(int fd) {
+    if (fd < 0) return fail(last_os_error_text());
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        const int code = errno;
+        ::close(fd);
+        return fail(os_error_text(code));
+    }
+    return dir;
+}
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+}  // namespace
+
+Result<DirectoryReader> DirectoryReader::open_folder(NativeName name, const NativePath&) const {
+    const std::string terminated(name);
+    auto dir = list_descriptor(::openat(::dirfd(state_->dir), terminated.c_str(), kFolderFlags));
+    if (!dir) return std::move(dir).take_error();
+    auto state = std::make_unique<State>();
+    state->dir = *dir;
+    return DirectoryReader(std::move(state));
+}
+
+Result<DirectoryReader> DirectoryReader::open_folder_at(const NativePath& path) {
+    auto dir = list_descriptor(::open(path.c_str(), kFolderFlags));
+    if (!dir) return std::move(dir).take_error();
+    auto state = std::make_unique<State>();
+    state->dir = *dir;
+    return DirectoryReader(std::move(state));
+}
+
 bool DirectoryReader::next() {
     State& s = *state_;
     for (;;) {

@@ -49,6 +49,13 @@ Result<DirectoryReader> DirectoryReader::open(const std::filesystem::path& folde
     return DirectoryReader(std::move(state));
 }
 
+// FindFirstFile takes a path, not a folder handle and a name, so the folder
+// is opened by its path. A link in its place has been told apart by the
+// listing that named it.
+Result<DirectoryReader> DirectoryReader::open_folder(NativeName, const NativePath& path) const { return open(path); }
+
+Result<DirectoryReader> DirectoryReader::open_folder_at(const NativePath& path) { return open(path); }
+
 bool DirectoryReader::next() {
     State& s = *state_;
     if (s.find == INVALID_HANDLE_VALUE) return false;

@@ -124,6 +124,49 @@ TEST_F(SearchTest, SkippedAndGuardedFoldersAreNeverEntered) {
     EXPECT_EQ(found, expected);
 }
 
+// Each folder is judged from its name below a folder that passed: blocked
+// names and fragments that span several levels are still refused, also with
+// the trailing blanks that the guard trims from a path.
+TEST_F(SearchTest, BlockedFoldersAreJudgedAsTheirWholePath) {
+    for (const char* path : {"b/credentials /hit.txt", "b/x/Library/Keychains/hit.txt", "b/.config/gcloud/hit.txt",
+                             "b/mylibrary/keychainsold/hit.txt", "b/Library/Other/ok.txt", "b/library keychains/ok.txt",
+                             "b/ credentials/ok.txt", "b/credentials x/ok.txt"})
+        home.write(path, "x");
+    std::set<std::string> found;
+    for (const auto& m : search("b", "*").matches) found.insert(m.path);
+    const std::set<std::string> expected = {home.text_at("b/Library/Other/ok.txt"),
+                                            home.text_at("b/library keychains/ok.txt"),
+                                            home.text_at("b/ credentials/ok.txt"),
+                                            home.text_at("b/credentials x/ok.txt")};
+    EXPECT_EQ(found, expected);
+}
+
+#ifndef _WIN32
+// (Windows opens each folder by its path, and this one's paths are longer
+// than Wine takes without the long-path prefix.)
+// Every level holds the next one between two other folders (made in that
+// order, so it is listed between them), and whichever of those comes last
+// waits while the deep one is walked: more levels wait than readers are held.
+TEST_F(SearchTest, FindsEveryFileOfATreeDeeperThanTheReadersHeld) {
+    constexpr int kLevels = 300;
+    std::string level = "deep";
+    for (int i = 0; i < kLevels; ++i) {
+        home.write(level + "/one/f" + std::to_string(i) + ".hit", "");
+        home.make_dir(level + "/a");
+        home.write(level + "/two/g" + std::to_string(i) + ".hit", "");
+        level += "/a";
+    }
+    home.write(level + "/bottom.hit", "");
+    const auto found = search("deep", "*.HIT", 1000);
+    EXPECT_FALSE(found.truncated);
+    std::set<std::string> paths;
+    for (const auto& m : found.matches) paths.insert(m.path);
+    EXPECT_EQ(paths.size(), static_cast<std::size_t>(2 * kLevels + 1));
+    EXPECT_EQ(paths.count(home.text_at(level + "/bottom.hit")), 1u);
+    EXPECT_EQ(paths.count(home.text_at("deep/a/a/two/g2.hit")), 1u);
+}
+#endif
+
 TEST_F(SearchTest, WalkOrderDecidesEqualTimes) {
     // Same time everywhere: a folder's files come before any of its subfolders'.
     for (const char* path : {"w/top.txt", "w/a/mid.txt", "w/a/b/low.txt"}) {

@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #ifndef _WIN32
 #include <filesystem>
@@ -104,6 +105,7 @@ public:
         return address_.get();
     }
     bool browser_asked() { return address_.wait_for(0s) == std::future_status::ready; }
+    bool ended() { return result_.wait_for(0s) == std::future_status::ready; }
 
     Result<std::string> result() {
         if (result_.wait_for(kBound) != std::future_status::ready) throw std::runtime_error("sign-in never ended");
@@ -117,8 +119,17 @@ private:
     std::future<Result<std::string>> result_;
 };
 
+// What a browser sends when it follows the service's redirect.
+std::string browser_return(const std::string& query) {
+    return "GET /callback?" + query +
+           " HTTP/1.1\r\nHost: 127.0.0.1:19285\r\nSec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: navigate\r\n"
+           "Sec-Fetch-User: ?1\r\nSec-Fetch-Dest: document\r\nAccept: text/html\r\n\r\n";
+}
+
 TEST(OauthLogin, AnswersTheCallbacksOutcomeWithItsPage) {
-    const std::string pct_fffd = "\xEF\xBF\xBD";
+    const std::string control_refusal = "sign-in failed: the token in the callback holds a control character";
+    const std::string utf8_refusal = "sign-in failed: the token in the callback is not valid UTF-8";
+    const std::string empty_refusal = "sign-in failed: the callback carried an empty token";
     const struct {
         const char* name;
         std::string request;
@@ -135,14 +146,26 @@ TEST(OauthLogin, AnswersTheCallbacksOutcomeWithItsPage) {
          "<b>bad</b> & \"q\" 'a'", failure_page("&lt;b&gt;bad&lt;/b&gt; &amp; &quot;q&quot; &#39;a&#39;")},
         {"no query", "GET /callback HTTP/1.1\r\n\r\n", false, "invalid callback URL (no query)", ""},
         {"neither key", "GET /?state=1&tokens=x&Token=y HTTP/1.1\r\n\r\n", false, "no token in callback", ""},
-        {"protocol before the query", "GET / HTTP/1.1?token=abc\r\n\r\n", true, "abc\r\n", kSuccessPage},
-        {"stray percent signs", "GET /?token=100%+%zz%4g%4 HTTP/1.1\r\n", true, "100% %zz%4g%4", kSuccessPage},
-        {"invalid utf-8 decoded", "GET /?token=a%FFb%C3 HTTP/1.1\r\n", true, "a" + pct_fffd + "b" + pct_fffd,
+        {"the browser's return", browser_return("token=tok-1.2_3"), true, "tok-1.2_3", kSuccessPage},
+        {"protocol before the query", "GET / HTTP/1.1?token=abc HTTP/1.1\r\n\r\n", true, "abc", kSuccessPage},
+        {"stray percent signs", "GET /?token=100%+%zz%4g%4 HTTP/1.1\r\n\r\n", true, "100% %zz%4g%4",
          kSuccessPage},
-        {"key without value", "GET /?token HTTP/1.1\r\n", true, "", kSuccessPage},
-        {"later pair wins", "GET /?token=first&token=second=2 HTTP/1.1\r\n", true, "second=2", kSuccessPage},
-        {"raw bytes that are not utf-8", "GET /?token=\xFF HTTP/1.1\r\n", false,
-         "read failed: stream did not contain valid UTF-8", ""},
+        {"later pair wins", "GET /?token=first&token=second=2 HTTP/1.1\r\n\r\n", true, "second=2", kSuccessPage},
+        {"non-ascii token", "GET /?token=%C3%A4%E2%82%AC HTTP/1.1\r\n\r\n", true, "\u00e4\u20ac", kSuccessPage},
+        // Tokens that would be stored and sent in every request's header.
+        {"key without value", "GET /?token HTTP/1.1\r\n\r\n", false, empty_refusal, failure_page(empty_refusal)},
+        {"empty value", browser_return("token="), false, empty_refusal, failure_page(empty_refusal)},
+        {"carriage return", browser_return("token=a%0Db"), false, control_refusal, failure_page(control_refusal)},
+        {"line feed", browser_return("token=a%0Ab"), false, control_refusal, failure_page(control_refusal)},
+        {"nul", browser_return("token=a%00b"), false, control_refusal, failure_page(control_refusal)},
+        {"tab", browser_return("token=a%09b"), false, control_refusal, failure_page(control_refusal)},
+        {"delete", browser_return("token=a%7F"), false, control_refusal, failure_page(control_refusal)},
+        {"c1 control", browser_return("token=a%C2%85b"), false, control_refusal, failure_page(control_refusal)},
+        {"line break after the query", "GET / HTTP/1.1?token=abc\r\n\r\n", false, control_refusal,
+         failure_page(control_refusal)},
+        {"invalid utf-8 decoded", browser_return("token=a%FFb"), false, utf8_refusal, failure_page(utf8_refusal)},
+        {"truncated utf-8", browser_return("token=a%C3"), false, utf8_refusal, failure_page(utf8_refusal)},
+        {"surrogate", browser_return("token=%ED%A0%80"), false, utf8_refusal, failure_page(utf8_refusal)},
     };
     for (const auto& c : cases) {
         SignIn sign_in;
@@ -178,7 +201,7 @@ TEST(OauthLogin, OpensTheProvidersPageOnTheServiceAddress) {
     for (const auto& c : cases) {
         SignIn sign_in(c.server, c.provider);
         EXPECT_EQ(sign_in.browser_address(), c.address);
-        send_callback(sign_in.port(), "GET /?token=t HTTP/1.1\r\n");
+        send_callback(sign_in.port(), "GET /?token=t HTTP/1.1\r\n\r\n");
         EXPECT_TRUE(sign_in.result().ok()) << c.server;
     }
 }
@@ -231,56 +254,123 @@ TEST(OauthLogin, ASecondSignInWhileOneWaitsFailsAtOnce) {
     EXPECT_FALSE(second.browser_asked());
 
     // The first is unaffected and still takes its callback.
-    send_callback(port, "GET /?token=first HTTP/1.1\r\n");
+    send_callback(port, "GET /?token=first HTTP/1.1\r\n\r\n");
     auto result = first.result();
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(*result, "first");
 }
 
 TEST(OauthLogin, BoundedWaitsFreeThePort) {
-    const auto short_bounds = [](SignInSetup& setup) {
+    SignIn no_browser_return("http://127.0.0.1:8787", "github", [](SignInSetup& setup) {
         setup.callback_bound = 300ms;
-        setup.request_line_bound = 300ms;
+    });
+    auto result = no_browser_return.result();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "sign-in timed out: the browser did not come back within 300 ms");
+    EXPECT_NO_THROW(PortHolder{no_browser_return.port()});
+
+    // A connection that never finishes its head is closed on its own
+    // deadline; the wait itself still ends on time.
+    SignIn unfinished_head("http://127.0.0.1:8787", "github", [](SignInSetup& setup) {
+        setup.callback_bound = 1500ms;
+        setup.request_head_bound = 200ms;
+    });
+    unfinished_head.browser_address();
+    boost::asio::io_context io;
+    tcp::socket socket(io);
+    socket.connect(tcp::endpoint(boost::asio::ip::make_address_v4("127.0.0.1"), unfinished_head.port()));
+    boost::asio::write(socket, boost::asio::buffer(std::string("GET /?token=never-finished")));
+    std::string answer;
+    boost::system::error_code ec;
+    boost::asio::read(socket, boost::asio::dynamic_buffer(answer), ec);  // the listener closes it
+    EXPECT_EQ(ec, boost::asio::error::eof) << ec.message();
+    EXPECT_EQ(answer, "");
+    EXPECT_FALSE(unfinished_head.ended());
+    auto timed_out = unfinished_head.result();
+    ASSERT_FALSE(timed_out.ok());
+    EXPECT_EQ(timed_out.error(), "sign-in timed out: the browser did not come back within 1500 ms");
+    EXPECT_NO_THROW(PortHolder{unfinished_head.port()});
+
+    // A line feed as the 8,192nd byte of the request line still fits.
+    SignIn longest_line;
+    longest_line.browser_address();
+    const std::string head = "GET /?token=";
+    const std::string tail = " HTTP/1.1\r\n";
+    const std::string token(8192 - head.size() - tail.size(), 't');
+    send_callback(longest_line.port(), head + token + tail + "\r\n");
+    auto longest = longest_line.result();
+    ASSERT_TRUE(longest.ok()) << longest.error();
+    EXPECT_EQ(*longest, token);
+}
+
+// Requests that are not the browser's return are answered with a refusal
+// and the sign-in goes on waiting: any page can reach the listener, and must
+// not sign the app in to an account of its choosing.
+TEST(OauthLogin, RefusesRequestsThatAreNotTheBrowsersReturn) {
+    const std::string host = "Host: 127.0.0.1:19285\r\n";
+    const struct {
+        const char* name;
+        std::string request;
+        const char* status;
+    } cases[] = {
+        {"fetch", "GET /x?token=EVIL HTTP/1.1\r\n" + host +
+                      "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: no-cors\r\nSec-Fetch-Dest: empty\r\n\r\n",
+         "HTTP/1.1 403 Forbidden\r\n"},
+        {"frame", "GET /?token=EVIL HTTP/1.1\r\n" + host +
+                      "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: iframe\r\n\r\n",
+         "HTTP/1.1 403 Forbidden\r\n"},
+        {"image", "GET /?token=EVIL HTTP/1.1\r\n" + host + "sec-fetch-dest: image\r\nsec-fetch-mode: no-cors\r\n\r\n",
+         "HTTP/1.1 403 Forbidden\r\n"},
+        {"mode alone", "GET /?token=EVIL HTTP/1.1\r\n" + host + "SEC-FETCH-MODE:cors\r\n\r\n",
+         "HTTP/1.1 403 Forbidden\r\n"},
+        {"post", "POST /?token=EVIL HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n",
+         "HTTP/1.1 405 Method Not Allowed\r\n"},
+        {"lower-case method", "get /?token=EVIL HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed\r\n"},
+        {"raw bytes that are not utf-8", "GET /?token=\xFF HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+        {"request line too long", "GET /?token=" + std::string(9000, 'x'), "HTTP/1.1 414 URI Too Long\r\n"},
+        {"head too long", "GET /?token=EVIL HTTP/1.1\r\nCookie: " + std::string(70'000, 'c') + "\r\n\r\n",
+         "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
     };
-    {
-        SignIn no_browser_return("http://127.0.0.1:8787", "github", short_bounds);
-        auto result = no_browser_return.result();
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error(), "sign-in timed out: the browser did not come back within 300 ms");
-        EXPECT_NO_THROW(PortHolder{no_browser_return.port()});
+    for (const auto& c : cases) {
+        SignIn sign_in;
+        sign_in.browser_address();
+        const auto refusal = send_callback(sign_in.port(), c.request);
+        EXPECT_EQ(refusal.substr(0, std::string(c.status).size()), c.status) << c.name;
+        EXPECT_NE(refusal.find("Not a sign-in callback"), std::string::npos) << c.name;
+        EXPECT_FALSE(sign_in.ended()) << c.name;
+        EXPECT_EQ(send_callback(sign_in.port(), browser_return("token=real")), kSuccessPage) << c.name;
+        auto result = sign_in.result();
+        ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
+        EXPECT_EQ(*result, "real") << c.name;
     }
-    {
-        SignIn silent_client("http://127.0.0.1:8787", "github", short_bounds);
-        silent_client.browser_address();
-        boost::asio::io_context io;
-        tcp::socket socket(io);
-        socket.connect(tcp::endpoint(boost::asio::ip::make_address_v4("127.0.0.1"), silent_client.port()));
-        boost::asio::write(socket, boost::asio::buffer(std::string("GET /?token=never-finished")));
-        auto result = silent_client.result();
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error(), "sign-in failed: the callback connection sent no request line within 300 ms");
-        EXPECT_NO_THROW(PortHolder{silent_client.port()});
+}
+
+// Browsers open connections ahead of time that send nothing; neither they
+// nor a local process that does the same may stand in the way of the
+// browser's own request.
+TEST(OauthLogin, SilentConnectionsDoNotHoldUpTheCallback) {
+    SignIn sign_in;
+    sign_in.browser_address();
+    boost::asio::io_context io;
+    std::vector<tcp::socket> silent;
+    for (int i = 0; i < 3; ++i) {
+        silent.emplace_back(io);
+        silent.back().connect(tcp::endpoint(boost::asio::ip::make_address_v4("127.0.0.1"), sign_in.port()));
     }
-    {
-        SignIn long_line;
-        long_line.browser_address();
-        const auto page = send_callback(long_line.port(), "GET /?token=" + std::string(9000, 'x'));
-        auto result = long_line.result();
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error(), "sign-in failed: malformed callback (request line longer than 8192 bytes)");
-        EXPECT_EQ(page, "");
-        EXPECT_NO_THROW(PortHolder{long_line.port()});
-    }
-    {
-        // A line feed as the 8,192nd byte still fits.
-        SignIn longest_line;
-        longest_line.browser_address();
-        const std::string head = "GET /?token=";
-        const std::string token(8192 - head.size() - 1, 't');
-        send_callback(longest_line.port(), head + token + "\n");
-        auto result = longest_line.result();
-        ASSERT_TRUE(result.ok()) << result.error();
-        EXPECT_EQ(*result, token + "\n");
+    boost::asio::write(silent.back(), boost::asio::buffer(std::string("GET /?token=half")));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(send_callback(sign_in.port(), browser_return("token=real")), kSuccessPage);
+    auto result = sign_in.result();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(*result, "real");
+    // Far below the 10 s that each connection is given for its head.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    // The sign-in closed them when it ended.
+    for (auto& socket : silent) {
+        char byte = 0;
+        boost::system::error_code ec;
+        socket.read_some(boost::asio::buffer(&byte, 1), ec);
+        EXPECT_TRUE(ec == boost::asio::error::eof || ec == boost::asio::error::connection_reset) << ec.message();
     }
 }
 

@@ -1,0 +1,47 @@
+// A file search of a deep tree runs on the thread that answers every command,
+// so the command queued behind it waits for the whole walk: the walk must
+// cost in proportion to the entries it looks at, however deep they lie.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+
+import { launchApp } from "../lib/harness.js";
+
+const LEVELS = 2000;
+
+describe("file search of a deep tree", () => {
+  let app;
+  before(async () => {
+    app = await launchApp();
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  it("answers a host_info queued behind the search within 5 s", async () => {
+    // Two chains of 2,000 folders, each made by one write, as an agent could.
+    for (const top of ["chain1", "chain2"]) {
+      const written = await app.invoke("host_write_file", {
+        input: { path: `~/${top}/${"a/".repeat(LEVELS - 1)}bottom.txt`, content: "x" },
+      });
+      assert.equal(written.ok, true, JSON.stringify(written).slice(0, 300));
+    }
+    const outcome = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const shell = window.__QUENRO_SHELL__;
+      const started = performance.now();
+      const settle = (promise) => promise.then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }));
+      const search = settle(shell.invoke("host_search_files", { input: { path: "~", pattern: "BOTTOM.txt" } }));
+      const info = settle(shell.invoke("host_info", {})).then((answer) => ({ answer, took: performance.now() - started }));
+      Promise.all([search, info]).then(([search, info]) => done({ search, info }));`);
+    assert.equal(outcome.info.answer.ok, true, JSON.stringify(outcome.info.answer));
+    assert.equal(outcome.info.answer.value.workdir, app.home);
+    assert.ok(outcome.info.took < 5000, `host_info answered after ${Math.round(outcome.info.took)} ms`);
+
+    assert.equal(outcome.search.ok, true, JSON.stringify(outcome.search).slice(0, 300));
+    const found = outcome.search.value.matches.map((match) => match.path).sort();
+    const chain = (top) => path.join(app.home, top, ...Array(LEVELS - 1).fill("a"), "bottom.txt");
+    assert.deepEqual(found, [chain("chain1"), chain("chain2")]);
+    assert.equal(outcome.search.value.truncated, false);
+  });
+});
