@@ -163,10 +163,22 @@ private:
 
 // Without a data directory the status is unconfigured, and a connect answers
 // the resolver's reason, writes nothing anywhere and starts no channel.
+// The process's current folder, changed for one scope.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder) { std::filesystem::current_path(folder); }
+    ~WorkingFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(saved_, ignored);
+    }
+
+private:
+    std::filesystem::path saved_ = std::filesystem::current_path();
+};
+
 void expect_no_channel_without_data_directory(const std::string& reason) {
     TempDir working;  // a relative directory would land here
-    const auto saved_working = std::filesystem::current_path();
-    std::filesystem::current_path(working.path());
+    WorkingFolder in_working(working.path());
     shell::AppContext context;
     context.identity.identifier = "dev.quenro.test";
     shell::AppHandle app(std::make_shared<const shell::AppContext>(std::move(context)));
@@ -183,7 +195,6 @@ void expect_no_channel_without_data_directory(const std::string& reason) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(captured.text(), "");
     EXPECT_TRUE(std::filesystem::is_empty(working.path()));
-    std::filesystem::current_path(saved_working);
 }
 
 #ifdef _WIN32

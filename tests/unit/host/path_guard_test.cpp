@@ -203,7 +203,7 @@ TEST_F(PathGuardTest, TheHomeIsComparedWithTheVariableAsTyped) {
     TempHome::set(real + "\\");
     check({"Docs\\a.txt", "{home}|Docs|a.txt", false}, home);
     check({"~", "{home}", false}, home);
-    for (const std::string typed : {real + "\\.\\", real + "\\Docs\\.."}) {
+    for (const std::string& typed : {real + "\\.\\", real + "\\Docs\\.."}) {
         SCOPED_TRACE(typed);
         TempHome::set(typed);
         const auto result = resolve_guarded_path("~\\Docs");

@@ -207,7 +207,7 @@ TEST_F(HttpClientGet, GivesUpOnAPeerThatStallsAndOnUnreachableAddresses) {
 }
 
 TEST(HttpClientPost, TheTimeOutBoundsThePostAsAWholeAgainstATricklingPeer) {
-    CannedServer server({});
+    CannedServer server(std::map<std::string, std::string>{});
     auto created = HttpClient::create(std::chrono::seconds(1));
     ASSERT_TRUE(created) << created.error();
     const auto began = std::chrono::steady_clock::now();

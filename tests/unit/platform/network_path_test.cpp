@@ -23,7 +23,7 @@ TEST(NetworkPaths, FinalPathNamesBecomeAbsolutePaths) {
         {L"\\\\server\\share\\plain", L"\\\\server\\share\\plain"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(c.final_name)));
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(c.final_name)));
         const std::wstring path = path_from_final_path_name(c.final_name);
         EXPECT_EQ(path, c.expected);
         EXPECT_TRUE(is_absolute_path(path));
@@ -47,7 +47,7 @@ TEST(NetworkPaths, AShareHomeContainsItsShareAndADriveHomeNeverAUncPath) {
         {L"C:\\Users\\alice\\x", L"\\\\server\\share\\alice", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(c.path) + L" in " + c.home));
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(c.path) + L" in " + c.home));
         EXPECT_EQ(path_is_within(c.path, root_for_comparison(c.home)), c.inside);
     }
 }
