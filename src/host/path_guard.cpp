@@ -91,11 +91,7 @@ Result<fs::path> resolve_guarded_path(std::string_view path_text) {
     const std::vector<fs::path> roots = {*home};
     bool inside = false;
     for (const auto& root : roots) {
-        // The resolved path is canonical, so it is compared with the root's
-        // canonical form: a home reached through a link or typed with "./"
-        // or "x/.." still contains what lies in it.
-        const fs::path real_root = platform::canonical_path(root).value_or(root);
-        inside = inside || platform::path_is_within(*resolved, real_root);
+        inside = inside || platform::path_is_within(*resolved, platform::root_for_comparison(root));
     }
     if (!inside) {
         std::string listed;

@@ -12,8 +12,10 @@
 #include "lib/setup_hook.hpp"
 #include "platform/thread.hpp"
 #include "shell/window/builder.hpp"
+#ifndef _WIN32
 #include "shell/plugins/opener.hpp"
 #include "shell/plugins/updater.hpp"
+#endif
 
 namespace quenro {
 
@@ -54,10 +56,12 @@ void run() { run_with(app_context); }
 
 void run_with(ContextFactory factory) {
     shell::Builder builder;
-    builder.plugin(make_opener_plugin())
-        .plugin(make_updater_plugin())
-        .invoke_handler(dispatch_command)
-        .setup(setup_control_services);
+#ifndef _WIN32
+    // The windows build has no web view that could call them, and the two
+    // stand on the posix launcher and libsodium, which that build lacks.
+    builder.plugin(make_opener_plugin()).plugin(make_updater_plugin());
+#endif
+    builder.invoke_handler(dispatch_command).setup(setup_control_services);
 
     auto context = build_context_on_thread(factory, embedded_asset_table());
     if (!context) {

@@ -21,9 +21,16 @@ std::filesystem::path join_path(const std::filesystem::path& base, const std::fi
 
 // The canonical form of an existing object (folder or file): every link and
 // junction resolved, the stored letter case of each component, and on windows
-// the "\\?\" prefix removed. Absent when the object cannot be opened for any
-// reason (missing, access denied, bad name).
+// in the ordinary absolute form ("C:\...", or "\\server\share\..." on a
+// share). Absent when the object cannot be opened for any reason (missing,
+// access denied, bad name).
 std::optional<std::filesystem::path> canonical_path(const std::filesystem::path& path);
+
+// The form of a root folder (the home) that resolved paths are compared with:
+// on windows the root exactly as typed, so that a home on a network share
+// contains what lies on it and a drive-letter home never contains a UNC path;
+// on linux its canonical form, or the root as typed when it does not resolve.
+std::filesystem::path root_for_comparison(const std::filesystem::path& root);
 
 // True when the last component itself exists as a link (a symbolic link, or a
 // reparse point on windows), whether or not its target can be reached.

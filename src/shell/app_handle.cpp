@@ -4,9 +4,9 @@
 
 namespace quenro::shell {
 
-std::optional<std::filesystem::path> AppHandle::app_data_dir() const {
+Result<std::filesystem::path> AppHandle::app_data_dir() const {
     auto base = platform::roaming_app_data_dir();
-    if (!base) return std::nullopt;
+    if (!base) return base;
     return *base / context_->identity.identifier;
 }
 

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 
+#include "common/result.hpp"
 #include "shell/context.hpp"
 
 namespace quenro::shell {
@@ -16,8 +16,8 @@ public:
     const AppContext& context() const { return *context_; }
 
     // The per-app data directory: the roaming application-data folder joined
-    // with the identifier; absent when the known folder cannot be resolved.
-    std::optional<std::filesystem::path> app_data_dir() const;
+    // with the identifier, or the resolver's text of why the folder cannot be resolved.
+    Result<std::filesystem::path> app_data_dir() const;
 
 private:
     std::shared_ptr<const AppContext> context_;

@@ -13,16 +13,6 @@ namespace {
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
 
-// Turns an operation's outcome into the answer: the result as JSON (the
-// same text as the command's answer), the operation's error as text, or the
-// failure of its task.
-template <class Value, class ToJson>
-BridgeResponse operation_response(Result<Result<Value>> outcome, ToJson to_json) {
-    if (!outcome) return text_response(http::status::internal_server_error, outcome.error());
-    if (!*outcome) return text_response(http::status::bad_request, outcome->error());
-    return json_response(to_json(outcome->value()));
-}
-
 // A body route: the body read as the record (400 when it is not JSON, 422
 // when it is not the record, and the operation never runs), then the
 // operation on the blocking pool.

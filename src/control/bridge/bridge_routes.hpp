@@ -11,6 +11,8 @@
 #include <boost/beast/http/status.hpp>
 #include <boost/beast/http/verb.hpp>
 
+#include "common/result.hpp"
+
 namespace quenro {
 
 struct BridgeResponse {
@@ -31,5 +33,15 @@ std::span<const BridgeRoute> bridge_routes();
 
 BridgeResponse json_response(std::string body);
 BridgeResponse text_response(boost::beast::http::status status, std::string text);
+
+// Turns an operation's outcome on the blocking pool into the answer: the
+// result as JSON (the same text as the command's answer), the operation's
+// error as text (400), or the failure of its task (500).
+template <class Value, class ToJson>
+BridgeResponse operation_response(Result<Result<Value>> outcome, ToJson to_json) {
+    if (!outcome) return text_response(boost::beast::http::status::internal_server_error, outcome.error());
+    if (!*outcome) return text_response(boost::beast::http::status::bad_request, outcome->error());
+    return json_response(to_json(outcome->value()));
+}
 
 }  // namespace quenro

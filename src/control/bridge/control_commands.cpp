@@ -19,7 +19,7 @@ ControlStatus control_status(const shell::AppHandle& app) {
 Result<void> control_connect(const shell::AppHandle& app, std::string server_url, std::string user_token,
                              std::string target_asset_id, std::optional<nlohmann::json> heartbeat_fields) {
     auto dir = app.app_data_dir();
-    if (!dir) return fail("the application data directory cannot be resolved");
+    if (!dir) return std::move(dir).take_error();
     if (heartbeat_fields && heartbeat_fields->is_null()) heartbeat_fields.reset();
     ChannelConfig config{std::move(server_url), std::move(user_token), std::move(target_asset_id),
                          std::move(heartbeat_fields)};

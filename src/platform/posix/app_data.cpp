@@ -4,11 +4,14 @@
 
 namespace quenro::platform {
 
-std::optional<std::filesystem::path> roaming_app_data_dir() {
+Result<std::filesystem::path> roaming_app_data_dir() {
     // XDG: an unset, empty or relative XDG_DATA_HOME falls back to ~/.local/share.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::filesystem::path(xdg);
     const char* home = std::getenv("HOME");
-    if (!home || !*home) return std::nullopt;
+    if (!home || !*home)
+        return fail(
+            "cannot resolve the application data folder: XDG_DATA_HOME is not an absolute path and HOME is unset or "
+            "empty");
     return std::filesystem::path(home) / ".local" / "share";
 }
 

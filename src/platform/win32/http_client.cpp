@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <string>
 
 #include "common/utf8.hpp"
 
@@ -120,16 +121,75 @@ std::optional<std::uint64_t> content_length(HINTERNET request) {
     return length;
 }
 
+// WinHTTP bounds each phase of a request on its own, and a peer that trickles
+// its answer's head never lets a phase run out; so posts run asynchronously
+// and the caller stops waiting at the deadline of the request as a whole.
+// What the callbacks touch lives until WinHTTP says the request's handle is
+// closing, the last callback it makes; the caller reads it only before it
+// closes the request.
+struct PostExchange {
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD error = ERROR_SUCCESS;
+    // WinHTTP reads the body while it sends, maybe after the caller gave up.
+    std::string body;
+
+    ~PostExchange() {
+        if (done != nullptr) CloseHandle(done);
+    }
+
+    // Installs the callbacks on `request`; from then on closing the request frees the exchange.
+    static Result<PostExchange*> start(HINTERNET request, std::string body) {
+        auto exchange = std::make_unique<PostExchange>();
+        exchange->body = std::move(body);
+        if (exchange->done == nullptr) return fail(winhttp_error_text(GetLastError()));
+        constexpr DWORD events = WINHTTP_CALLBACK_FLAG_SENDREQUEST_COMPLETE | WINHTTP_CALLBACK_FLAG_HEADERS_AVAILABLE |
+                                 WINHTTP_CALLBACK_FLAG_REQUEST_ERROR | WINHTTP_CALLBACK_FLAG_HANDLES;
+        if (WinHttpSetStatusCallback(request, on_event, events, 0) == WINHTTP_INVALID_STATUS_CALLBACK)
+            return last_error();
+        // The context set on the handle, not only passed with the send, so a
+        // send that fails at once still frees the exchange when the request closes.
+        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(exchange.get());
+        if (!WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) return last_error();
+        return exchange.release();
+    }
+
+    void finish(DWORD code) {
+        error = code;
+        SetEvent(done);
+    }
+
+    static void CALLBACK on_event(HINTERNET handle, DWORD_PTR context, DWORD status, void* info, DWORD) {
+        auto* exchange = reinterpret_cast<PostExchange*>(context);
+        if (exchange == nullptr) return;
+        switch (status) {
+            case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+                if (!WinHttpReceiveResponse(handle, nullptr)) exchange->finish(GetLastError());
+                break;
+            case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+                exchange->finish(ERROR_SUCCESS);
+                break;
+            case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+                exchange->finish(static_cast<const WINHTTP_ASYNC_RESULT*>(info)->dwError);
+                break;
+            case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+                delete exchange;
+                break;
+            default:
+                break;
+        }
+    }
+};
+
 class WinHttpClient final : public HttpClient {
 public:
-    WinHttpClient(UniqueInternet session, std::chrono::milliseconds post_timeout)
-        : session_(std::move(session)), post_timeout_(post_timeout) {}
+    WinHttpClient(UniqueInternet session, UniqueInternet async_session, std::chrono::milliseconds post_timeout)
+        : session_(std::move(session)), async_session_(std::move(async_session)), post_timeout_(post_timeout) {}
 
     Result<unsigned> post_json(const std::string& url, const std::string& authorization,
                                const std::string& body) override {
         if (auto valid = check_header_value("authorization", authorization); !valid) return std::move(valid).take_error();
         const Budget budget(post_timeout_);
-        auto open = open_request(session_.get(), url, L"POST");
+        auto open = open_request(async_session_.get(), url, L"POST");
         if (!open) return std::move(open).take_error();
         HINTERNET request = open->request.get();
         DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
@@ -137,14 +197,18 @@ public:
         int phase = budget.ms(post_timeout_);
         if (!WinHttpSetTimeouts(request, phase, phase, phase, phase)) return last_error();
 
+        auto started = PostExchange::start(request, body);
+        if (!started) return std::move(started).take_error();
+        PostExchange* exchange = *started;
         std::wstring headers = utf8_to_wide("authorization: " + authorization + "\r\ncontent-type: application/json");
-        if (!WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(headers.size()),
-                                const_cast<char*>(body.data()), static_cast<DWORD>(body.size()),
-                                static_cast<DWORD>(body.size()), 0))
+        const auto length = static_cast<DWORD>(exchange->body.size());
+        if (!WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(headers.size()), exchange->body.data(),
+                                length, length, reinterpret_cast<DWORD_PTR>(exchange)))
             return last_error();
-        int left = budget.ms(post_timeout_);
-        WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &left, sizeof left);
-        if (!WinHttpReceiveResponse(request, nullptr)) return last_error();
+        // Closing the request (when `open` goes) cancels whatever is still running.
+        if (WaitForSingleObject(exchange->done, static_cast<DWORD>(budget.ms(post_timeout_))) != WAIT_OBJECT_0)
+            return fail(winhttp_error_text(ERROR_WINHTTP_TIMEOUT));
+        if (exchange->error != ERROR_SUCCESS) return fail(winhttp_error_text(exchange->error));
         auto status = status_code(request);
         if (!status) return std::move(status).take_error();
         return static_cast<unsigned>(*status);
@@ -198,7 +262,8 @@ public:
     }
 
 private:
-    UniqueInternet session_;
+    UniqueInternet session_;        // downloads, synchronous
+    UniqueInternet async_session_;  // posts, so their wait can end at their deadline
     std::chrono::milliseconds post_timeout_;
 };
 
@@ -208,7 +273,11 @@ Result<std::unique_ptr<HttpClient>> HttpClient::create(std::chrono::milliseconds
     UniqueInternet session(WinHttpOpen(L"quenro", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                        WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) return last_error();
-    return std::unique_ptr<HttpClient>(std::make_unique<WinHttpClient>(std::move(session), post_timeout));
+    UniqueInternet async_session(WinHttpOpen(L"quenro", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                             WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
+    if (!async_session) return last_error();
+    return std::unique_ptr<HttpClient>(
+        std::make_unique<WinHttpClient>(std::move(session), std::move(async_session), post_timeout));
 }
 
 }  // namespace quenro::platform

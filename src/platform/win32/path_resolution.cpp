@@ -1,5 +1,7 @@
 #include "platform/path_resolution.hpp"
 
+#include "platform/win32/final_path_name.hpp"
+
 #include <windows.h>
 
 #include <string>
@@ -116,10 +118,22 @@ std::optional<std::filesystem::path> canonical_path(const std::filesystem::path&
         }
         buffer.resize(length);
     }
-    // "\\?\C:\..." becomes "C:\..."; "\\?\UNC\server\share" becomes
-    // "UNC\server\share", which no drive-letter home ever contains.
-    if (buffer.rfind(L"\\\\?\\", 0) == 0) buffer.erase(0, 4);
-    return std::filesystem::path(std::move(buffer));
+    return std::filesystem::path(path_from_final_path_name(std::move(buffer)));
+}
+
+std::wstring path_from_final_path_name(std::wstring text) {
+    constexpr std::wstring_view device = L"\\\\?\\";
+    constexpr std::wstring_view share = L"\\\\?\\UNC\\";
+    if (text.rfind(share, 0) == 0) return text.replace(0, share.size(), L"\\\\");
+    if (text.rfind(device, 0) == 0) text.erase(0, device.size());
+    return text;
+}
+
+std::filesystem::path root_for_comparison(const std::filesystem::path& root) {
+    // The home exactly as typed: a share home ("\\server\share\...") then
+    // contains what lies on it, and a drive-letter home never contains a
+    // network path, whatever drive maps that share.
+    return root;
 }
 
 bool exists_as_link(const std::filesystem::path& path) {

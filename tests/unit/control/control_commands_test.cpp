@@ -4,14 +4,16 @@
 #include <set>
 #include <regex>
 
-#ifndef _WIN32
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
 #endif
 
+#include "common/os_error.hpp"
 #include "control/bridge/control_commands.hpp"
 #include "lib/setup_hook.hpp"
 #include "unit/control/bridge_test_support.hpp"
 #include "unit/control/channel_test_support.hpp"
+#include "unit/control/owner_only_file.hpp"
 
 namespace quenro {
 namespace {
@@ -83,11 +85,7 @@ TEST_F(ControlCommandsTest, ConnectWritesTheFileAndEachConnectStartsOneMoreChann
     EXPECT_TRUE(read_text_file(channel_file()) == "{\n  \"heartbeat_fields\": null,\n  \"server_url\": \"" +
                                                       service.base_url() + "/\",\n  \"target_asset_id\": \"asset-1\",\n"
                                                       "  \"user_token\": \"user-tok-1\"\n}");
-#ifndef _WIN32
-    struct stat info {};
-    ASSERT_EQ(::stat(channel_file().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0600u);
-#endif
+    testing_support::expect_owner_only(channel_file());
     ASSERT_TRUE(control_connect(*app_, service.base_url(), "user-tok-2", "asset-2",
                                 nlohmann::json::parse(R"({"site":"lab"})")));
 
@@ -133,7 +131,101 @@ TEST_F(ControlCommandsTest, SetupHookStartsTheBridgeAndTheChannelTask) {
     EXPECT_EQ(info["url"], "http://127.0.0.1:" + match[1].str());
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Points the user's shell-folder setting for the roaming folder at a folder
+// that does not exist, for one scope; the known-folder call then fails.
+class UnresolvableRoamingFolder {
+public:
+    UnresolvableRoamingFolder() {
+        wchar_t value[1024];
+        DWORD size = sizeof value;
+        if (RegGetValueW(HKEY_CURRENT_USER, kKey, L"AppData", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, value,
+                         &size) == ERROR_SUCCESS)
+            saved_ = value;
+        set(L"Q:\\quenro-missing\\roaming");
+    }
+    ~UnresolvableRoamingFolder() {
+        if (saved_)
+            set(*saved_);
+        else
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"AppData");
+    }
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    static void set(const std::wstring& value) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"AppData", REG_EXPAND_SZ, value.c_str(),
+                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+    std::optional<std::wstring> saved_;
+};
+#endif
+
+// Without a data directory the status is unconfigured, and a connect answers
+// the resolver's reason, writes nothing anywhere and starts no channel.
+// The process's current folder, changed for one scope.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder) { std::filesystem::current_path(folder); }
+    ~WorkingFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(saved_, ignored);
+    }
+
+private:
+    std::filesystem::path saved_ = std::filesystem::current_path();
+};
+
+void expect_no_channel_without_data_directory(const std::string& reason) {
+    TempDir working;  // a relative directory would land here
+    WorkingFolder in_working(working.path());
+    shell::AppContext context;
+    context.identity.identifier = "dev.quenro.test";
+    shell::AppHandle app(std::make_shared<const shell::AppContext>(std::move(context)));
+
+    const ControlStatus status = control_status(app);
+    EXPECT_FALSE(status.configured);
+    EXPECT_EQ(status.server_url, std::nullopt);
+    EXPECT_EQ(status.target_asset_id, std::nullopt);
+
+    StderrCapture captured;
+    auto connected = control_connect(app, "http://127.0.0.1:1", "user-tok", "asset", std::nullopt);
+    ASSERT_FALSE(connected);
+    EXPECT_EQ(connected.error(), reason);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(captured.text(), "");
+    EXPECT_TRUE(std::filesystem::is_empty(working.path()));
+}
+
+#ifdef _WIN32
+TEST(ControlCommandsWithoutDataDirectoryTest, StatusIsUnconfiguredAndConnectAnswersTheKnownFolderError) {
+    if (!testing_support::running_under_wine())
+        GTEST_SKIP() << "changes the user's shell-folder setting, which only a throw-away Wine prefix may have changed";
+    UnresolvableRoamingFolder unresolvable;
+    expect_no_channel_without_data_directory("cannot resolve the roaming application-data folder: " +
+                                             os_error_text(ERROR_PATH_NOT_FOUND));
+}
+#else
+TEST(ControlCommandsWithoutDataDirectoryTest, StatusIsUnconfiguredAndConnectAnswersTheResolversReason) {
+    const struct {
+        const char* name;
+        std::optional<std::string> xdg_data_home;
+        std::optional<std::string> home;
+    } cases[] = {
+        {"both unset", std::nullopt, std::nullopt},
+        {"both empty", "", ""},
+        {"relative XDG_DATA_HOME, no HOME", "data", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg_data_home);
+        ScopedEnv home("HOME", c.home);
+        expect_no_channel_without_data_directory(
+            "cannot resolve the application data folder: XDG_DATA_HOME is not an absolute path and HOME is unset or "
+            "empty");
+    }
+}
+
 TEST(ControlSetupHookTest, WithoutDataDirectoryTheBridgeServesAndNothingElseStarts) {
     ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
     ScopedEnv home("HOME", std::nullopt);
@@ -141,7 +233,7 @@ TEST(ControlSetupHookTest, WithoutDataDirectoryTheBridgeServesAndNothingElseStar
     shell::AppContext context;
     context.identity.identifier = "dev.quenro.test";
     shell::AppHandle app(std::make_shared<const shell::AppContext>(std::move(context)));
-    ASSERT_FALSE(app.app_data_dir().has_value());
+    ASSERT_FALSE(app.app_data_dir().ok());
 
     StderrCapture captured;
     setup_control_services(app);

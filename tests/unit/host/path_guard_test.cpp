@@ -195,6 +195,23 @@ TEST_F(PathGuardTest, RefusesANulCharacterBeforeAnythingElse) {
     }
 }
 
+#ifdef _WIN32
+// The home is compared as typed: a trailing separator changes nothing, but a
+// home typed through "." or ".." names no folder that paths resolve into.
+TEST_F(PathGuardTest, TheHomeIsComparedWithTheVariableAsTyped) {
+    const std::string real = home.text();
+    TempHome::set(real + "\\");
+    check({"Docs\\a.txt", "{home}|Docs|a.txt", false}, home);
+    check({"~", "{home}", false}, home);
+    for (const std::string& typed : {real + "\\.\\", real + "\\Docs\\.."}) {
+        SCOPED_TRACE(typed);
+        TempHome::set(typed);
+        const auto result = resolve_guarded_path("~\\Docs");
+        ASSERT_FALSE(result.ok()) << display_path(*result);
+        EXPECT_EQ(result.error(), "path is outside the accessible area (" + typed + "): " + home.text_at("Docs"));
+    }
+}
+#else
 TEST_F(PathGuardTest, AHomeTypedOtherThanItsRealPathStillContainsItsFiles) {
     const std::string real = home.text();
     std::vector<std::string> homes = {real + "/./", real + "/Docs/..", real + "/"};
@@ -212,6 +229,7 @@ TEST_F(PathGuardTest, AHomeTypedOtherThanItsRealPathStillContainsItsFiles) {
         EXPECT_EQ(outside.error().rfind("path is outside the accessible area (", 0), 0u) << outside.error();
     }
 }
+#endif
 
 TEST_F(PathGuardTest, ReadsTheHomeVariableAtEveryCall) {
     ASSERT_TRUE(resolve_guarded_path("Docs").ok());
@@ -265,8 +283,8 @@ TEST_F(PathGuardTest, DriveRelativeAndRootedForms) {
     // The device form is absolute and comes back without its prefix.
     const std::string device = "\\\\?\\" + home.text() + "\\Docs";
     check({device.c_str(), "{home}|Docs", false}, home);
-    // Network shares cannot be shown under Wine; the "\\?\UNC\" form is
-    // covered by the component rule: "UNC" never equals a drive.
+    // Network shares cannot be made under Wine: the share forms are checked
+    // on the path rules directly (unit/platform/network_path_test.cpp).
 }
 #else
 TEST_F(PathGuardTest, NamesAreCaseSensitiveAndBackslashIsOrdinary) {

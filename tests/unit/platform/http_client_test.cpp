@@ -28,7 +28,9 @@ using tcp = asio::ip::tcp;
 
 // Answers each request with the text canned for its path, then closes;
 // a path without one gets 404. "/stall" sends its head and part of its body,
-// then holds the connection open until the server goes.
+// then holds the connection open until the server goes. "/trickle" sends a
+// head one header line every 100 ms and never ends it (for 20 s at most):
+// no phase of a request waits long, but the answer's head never arrives.
 class CannedServer {
 public:
     explicit CannedServer(std::map<std::string, std::string> answers)
@@ -62,12 +64,26 @@ private:
             std::string line(asio::buffers_begin(head.data()), asio::buffers_end(head.data()));
             std::string path = line.substr(line.find(' ') + 1);
             path = path.substr(0, path.find(' '));
+            if (path == "/trickle") {
+                trickle(socket);
+                continue;
+            }
             auto found = answers_.find(path);
             std::string answer = found != answers_.end()
                                      ? found->second
                                      : "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\nConnection: close\r\n\r\nno";
             asio::write(socket, asio::buffer(answer), ec);
             if (path == "/stall") held.push_back(std::move(socket));
+        }
+    }
+
+    void trickle(tcp::socket& socket) {
+        boost::system::error_code ec;
+        asio::write(socket, asio::buffer(std::string("HTTP/1.1 200 OK\r\n")), ec);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!ec && !stopping_ && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            asio::write(socket, asio::buffer(std::string("X-Wait: 1\r\n")), ec);
         }
     }
 
@@ -188,6 +204,17 @@ TEST_F(HttpClientGet, GivesUpOnAPeerThatStallsAndOnUnreachableAddresses) {
         ASSERT_FALSE(answer);
         EXPECT_FALSE(answer.error().empty());
     }
+}
+
+TEST(HttpClientPost, TheTimeOutBoundsThePostAsAWholeAgainstATricklingPeer) {
+    CannedServer server(std::map<std::string, std::string>{});
+    auto created = HttpClient::create(std::chrono::seconds(1));
+    ASSERT_TRUE(created) << created.error();
+    const auto began = std::chrono::steady_clock::now();
+    auto status = (*created)->post_json(server.url("/trickle"), "Bearer t", "{}");
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_FALSE(status) << *status;
+    EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 }  // namespace
