@@ -1,6 +1,7 @@
 import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { getServerUrl } from "../api/session";
 import { Glyph } from "../ui/glyphs/glyphs";
+import { useInsideViewport } from "../ui/useInsideViewport";
 import { chooseForAsset, effectiveLanguage, offeredLanguages } from "./translation";
 import { useTranslationVersion } from "./useTranslation";
 
@@ -24,6 +25,7 @@ export function TranslateMenuItem({ assetId, onChosen }: { assetId: string; onCh
     // Kept 12 px above the window's bottom where it can be; placed relative to the item.
     setTop(Math.min(itemTop - 4, Math.max(EDGE, window.innerHeight - EDGE - height)) - itemTop);
   }, [open, languages.length]);
+  useInsideViewport(flyout, open, top);
 
   const label = current === null ? "Original" : (languages.find((l) => l.code === current)?.name ?? current);
   const choose = (code: string | null) => {
