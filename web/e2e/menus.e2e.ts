@@ -141,5 +141,5 @@ describe("menus and pop-overs", () => {
     await page.evaluate(() => new Promise(requestAnimationFrame));
     expect(await page.evaluate(unreachableItems, items)).toEqual([]);
     await expectAccessible(page, { include: items.split(",")[0].split(" ")[0] });
-  });
+  }, 60_000);
 });

@@ -181,6 +181,16 @@ describe("scene pane", () => {
     await expect.poll(() => tile("ast_launch_photos").locator(".wt").getAttribute("class")).toContain("wt-medium");
   });
 
+  it("gives an icon tile the same inner spacing as the other sizes", async () => {
+    await openScene(ui.page);
+    await tile("ast_launch_checklist").hover();
+    await tile("ast_launch_checklist").getByRole("button", { name: "More" }).click();
+    await ui.page.getByRole("menuitemradio", { name: /^icon/ }).click();
+    await tile("ast_launch_checklist").locator(".wt-icon").waitFor();
+    const spacing = (id: string) => tile(id).locator(".wt-surface").evaluate((surface) => getComputedStyle(surface).padding);
+    expect([await spacing("ast_launch_checklist"), await spacing("ast_launch_budget")]).toEqual(["12px 14px", "12px 14px"]);
+  });
+
   it("in select mode turns clicks into anchors: the whole widget or a row", async () => {
     await openScene(ui.page);
     await ui.page.getByRole("button", { name: "Select" }).click();
@@ -330,6 +340,18 @@ describe("the scene header in a narrow pane", () => {
       await ui.page.keyboard.press("Escape");
       await expect.poll(() => new URL(ui.page.url()).searchParams.get(key)).toBeNull();
     }
+  });
+
+  it("collapses by the pane's width: beside the docked job sheet the title stays whole", async () => {
+    await openScene(ui.page);
+    const header = ui.page.locator(".scene-nav");
+    expect(await header.getByRole("button", { name: "More actions" }).isVisible()).toBe(false);
+    await ui.page.locator(".jobs-strip-card").first().click();
+    await ui.page.locator(".job-sheet .job-menu").waitFor();
+    await header.getByRole("button", { name: "More actions" }).waitFor();
+    expect(await header.getByRole("button", { name: "History", exact: true }).isVisible()).toBe(false);
+    const title = header.locator(".scene-pane-title");
+    expect(await title.evaluate((h) => h.scrollWidth <= h.clientWidth)).toBe(true);
   });
 });
 

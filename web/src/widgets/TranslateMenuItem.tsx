@@ -47,7 +47,9 @@ export function TranslateMenuItem({ assetId, onChosen }: { assetId: string; onCh
         aria-haspopup="menu"
         aria-expanded={open}
         className="context-menu-item tile-menu-item"
-        onClick={() => setOpen((o) => !o)}
+        // Opens, never toggles: the pointer that clicks has already opened
+        // it on entering, as has a tap's emulated mouse.
+        onClick={() => setOpen(true)}
       >
         <Glyph name="globe" size={14} />
         <span className="tile-menu-label">Translate</span>
