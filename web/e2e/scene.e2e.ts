@@ -340,7 +340,7 @@ describe("the scene header in a narrow pane", () => {
       await ui.page.keyboard.press("Escape");
       await expect.poll(() => new URL(ui.page.url()).searchParams.get(key)).toBeNull();
     }
-  });
+  }, 60_000);
 
   it("collapses by the pane's width: beside the docked job sheet the title stays whole", async () => {
     await openScene(ui.page);

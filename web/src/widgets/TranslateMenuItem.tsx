@@ -58,7 +58,7 @@ export function TranslateMenuItem({ assetId, onChosen }: { assetId: string; onCh
       {open && (
         <div
           ref={flyout}
-          className="tile-menu-pop translate-flyout"
+          className="tile-menu-pop translate-flyout menu-panel"
           role="menu"
           aria-label="Translate"
           style={{ top: top ?? undefined, visibility: top === null ? "hidden" : undefined }}
