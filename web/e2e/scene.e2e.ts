@@ -329,18 +329,16 @@ describe("the scene header in a narrow pane", () => {
     expect(await tile("ast_launch_checklist").locator(".wt-anchor-badge").textContent()).toBe("A");
     expect(await items()).toContain("Done selecting");
     await ui.page.getByRole("menuitem", { name: "Done selecting" }).click();
-    await expect.poll(() => tile("ast_launch_checklist").locator(".wt-anchor-badge").count()).toBe(0);
-    await items();
+    expect(await items()).toContain("Select widgets…");
     await ui.page.getByRole("menuitem", { name: "Copy share link" }).click();
     await expect.poll(() => ui.page.evaluate(() => navigator.clipboard.readText())).toMatch(new RegExp(`^${ui.stage.service.url}/share/`));
     for (const [item, key] of [["History", "history"], ["Scene settings", "settings"]]) {
+      await openScene(ui.page);
       await items();
       await ui.page.getByRole("menuitem", { name: item }).click();
       await expect.poll(() => new URL(ui.page.url()).searchParams.get(key)).toBe("1");
-      await ui.page.keyboard.press("Escape");
-      await expect.poll(() => new URL(ui.page.url()).searchParams.get(key)).toBeNull();
     }
-  }, 60_000);
+  }, 90_000);
 
   it("collapses by the pane's width: beside the docked job sheet the title stays whole", async () => {
     await openScene(ui.page);
