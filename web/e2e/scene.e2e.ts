@@ -135,7 +135,7 @@ describe("scene pane", () => {
     await expect.poll(async () => (await tileNames()).slice(-2)).toEqual(["ast_launch_blockers", "ast_launch_budget"]);
   });
 
-  it("opens a tile on a click, by keyboard, and not after a drag", async () => {
+  it("opens a tile on a click and by keyboard, also right after a drag, but not by the drag's release", async () => {
     await openScene(ui.page);
     await tile("ast_launch_checklist").click();
     await expect.poll(() => new URL(ui.page.url()).searchParams.get("asset")).toBe("ast_launch_checklist");
@@ -144,6 +144,22 @@ describe("scene pane", () => {
     await tile("ast_launch_budget").getByRole("button", { name: "Channel budget" }).focus();
     await ui.page.keyboard.press("Enter");
     await expect.poll(() => new URL(ui.page.url()).searchParams.get("asset")).toBe("ast_launch_budget");
+    await ui.page.keyboard.press("Escape");
+    await expect.poll(() => new URL(ui.page.url()).searchParams.get("asset")).toBeNull();
+
+    // The release of a drag that moved opens nothing; the keys open tiles
+    // again right after it.
+    const reorders = recorded(ui.page, "PUT", /\/assets\/reorder$/);
+    await dragBetween(ui.page, await centre(tile("ast_launch_budget")), await centre(tile("ast_launch_blockers")));
+    await expect.poll(() => reorders.bodies.length).toBe(1);
+    expect(new URL(ui.page.url()).searchParams.get("asset")).toBeNull();
+    for (const key of ["Enter", " "]) {
+      await tile("ast_launch_checklist").getByRole("button", { name: "Launch checklist" }).focus();
+      await ui.page.keyboard.press(key);
+      await expect.poll(() => new URL(ui.page.url()).searchParams.get("asset")).toBe("ast_launch_checklist");
+      await ui.page.keyboard.press("Escape");
+      await expect.poll(() => new URL(ui.page.url()).searchParams.get("asset")).toBeNull();
+    }
   });
 
   it("resizes a tile by its grip, showing the size while dragging", async () => {
@@ -163,6 +179,16 @@ describe("scene pane", () => {
     await expect.poll(() => changes.bodies.length).toBe(1);
     expect(changes.bodies[0]).toEqual({ view_config: { sort_order: 3, widget_size: 4, widget_rows: 2 } });
     await expect.poll(() => tile("ast_launch_photos").locator(".wt").getAttribute("class")).toContain("wt-medium");
+  });
+
+  it("gives an icon tile the same inner spacing as the other sizes", async () => {
+    await openScene(ui.page);
+    await tile("ast_launch_checklist").hover();
+    await tile("ast_launch_checklist").getByRole("button", { name: "More" }).click();
+    await ui.page.getByRole("menuitemradio", { name: /^icon/ }).click();
+    await tile("ast_launch_checklist").locator(".wt-icon").waitFor();
+    const spacing = (id: string) => tile(id).locator(".wt-surface").evaluate((surface) => getComputedStyle(surface).padding);
+    expect([await spacing("ast_launch_checklist"), await spacing("ast_launch_budget")]).toEqual(["12px 14px", "12px 14px"]);
   });
 
   it("in select mode turns clicks into anchors: the whole widget or a row", async () => {
@@ -222,6 +248,110 @@ describe("scene pane", () => {
 async function shareUrl(sceneId: string): Promise<string> {
   return ((await (await asUser("GET", `/api/scenes/${sceneId}/share`)).json()) as { url: string }).url;
 }
+
+// A finger on the page, through the browser's own input pipeline: its
+// touches become pointer events of type "touch" and may scroll the page.
+async function finger(page: Page) {
+  const cdp = await page.context().newCDPSession(page);
+  const send = (type: "touchStart" | "touchMove" | "touchEnd" | "touchCancel", at?: { x: number; y: number }) =>
+    cdp.send("Input.dispatchTouchEvent", { type, touchPoints: at ? [{ x: at.x, y: at.y }] : [] });
+  return {
+    send,
+    async slide(from: { x: number; y: number }, to: { x: number; y: number }, steps = 12) {
+      for (let i = 1; i <= steps; i++) await send("touchMove", { x: from.x + ((to.x - from.x) * i) / steps, y: from.y + ((to.y - from.y) * i) / steps });
+    },
+  };
+}
+
+const openAsset = () => new URL(ui.page.url()).searchParams.get("asset");
+
+describe("tiles under a finger", () => {
+  it("reorders after a touch held still for 350 ms", async () => {
+    const reorders = recorded(ui.page, "PUT", /\/assets\/reorder$/);
+    await openScene(ui.page);
+    const from = await centre(tile("ast_launch_budget"));
+    const to = await centre(tile("ast_launch_blockers"));
+    const touch = await finger(ui.page);
+    await touch.send("touchStart", from);
+    await ui.page.waitForTimeout(450);
+    await touch.slide(from, to);
+    expect(await tile("ast_launch_budget").getAttribute("class")).toContain("dragging");
+    await touch.send("touchEnd");
+    await expect.poll(() => reorders.bodies.length).toBe(1);
+    await expect.poll(async () => (await tileNames()).slice(-2)).toEqual(["ast_launch_blockers", "ast_launch_budget"]);
+    expect(openAsset()).toBeNull();
+  });
+
+  it("scrolls, and never drags, when the touch moves 9 px within the first 350 ms", async () => {
+    const reorders = recorded(ui.page, "PUT", /\/assets\/reorder$/);
+    await openScene(ui.page);
+    const from = await centre(tile("ast_launch_checklist"));
+    const touch = await finger(ui.page);
+    await touch.send("touchStart", from);
+    await touch.send("touchMove", { x: from.x, y: from.y - 9 });
+    await ui.page.waitForTimeout(450);
+    await touch.slide({ x: from.x, y: from.y - 9 }, { x: from.x, y: from.y - 120 });
+    expect(await ui.page.locator(".widget-slot.dragging").count()).toBe(0);
+    await touch.send("touchEnd");
+    const before = await tileNames();
+    await ui.page.evaluate(() => new Promise(requestAnimationFrame));
+    expect(reorders.bodies).toEqual([]);
+    expect(await tileNames()).toEqual(before);
+    expect(openAsset()).toBeNull();
+  });
+
+  it.each(["touchEnd", "touchCancel"] as const)("opens the tile when a touch that never moved ends with %s", async (end) => {
+    await openScene(ui.page);
+    const touch = await finger(ui.page);
+    await touch.send("touchStart", await centre(tile("ast_launch_checklist")));
+    await touch.send(end);
+    await expect.poll(openAsset).toBe("ast_launch_checklist");
+  });
+});
+
+describe("the scene header in a narrow pane", () => {
+  it("gathers the actions that do not fit into More actions, below 760 px", async () => {
+    await ui.page.setViewportSize({ width: 700, height: 800 });
+    await openScene(ui.page);
+    const header = ui.page.locator(".scene-nav");
+    for (const name of ["History", "Settings", "Copy share link"]) expect(await header.getByRole("button", { name, exact: true }).isVisible()).toBe(false);
+    const more = header.getByRole("button", { name: "More actions" });
+    const items = async () => {
+      await more.click();
+      const names = await ui.page.locator(".context-menu [role=menuitem]").allTextContents();
+      return names;
+    };
+    // With a web widget on the scene, the languages follow.
+    expect((await items()).slice(0, 5)).toEqual(["History", "Scene settings", "Copy share link", "Select widgets…", "Original"]);
+    await expectAccessible(ui.page, { include: ".context-menu" });
+    await ui.page.getByRole("menuitem", { name: "Select widgets…" }).click();
+    await tile("ast_launch_checklist").click();
+    expect(await tile("ast_launch_checklist").locator(".wt-anchor-badge").textContent()).toBe("A");
+    expect(await items()).toContain("Done selecting");
+    await ui.page.getByRole("menuitem", { name: "Done selecting" }).click();
+    expect(await items()).toContain("Select widgets…");
+    await ui.page.getByRole("menuitem", { name: "Copy share link" }).click();
+    await expect.poll(() => ui.page.evaluate(() => navigator.clipboard.readText())).toMatch(new RegExp(`^${ui.stage.service.url}/share/`));
+    for (const [item, key] of [["History", "history"], ["Scene settings", "settings"]]) {
+      await openScene(ui.page);
+      await items();
+      await ui.page.getByRole("menuitem", { name: item }).click();
+      await expect.poll(() => new URL(ui.page.url()).searchParams.get(key)).toBe("1");
+    }
+  }, 90_000);
+
+  it("collapses by the pane's width: beside the docked job sheet the title stays whole", async () => {
+    await openScene(ui.page);
+    const header = ui.page.locator(".scene-nav");
+    expect(await header.getByRole("button", { name: "More actions" }).isVisible()).toBe(false);
+    await ui.page.locator(".jobs-strip-card").first().click();
+    await ui.page.locator(".job-sheet .job-menu").waitFor();
+    await header.getByRole("button", { name: "More actions" }).waitFor();
+    expect(await header.getByRole("button", { name: "History", exact: true }).isVisible()).toBe(false);
+    const title = header.locator(".scene-pane-title");
+    expect(await title.evaluate((h) => h.scrollWidth <= h.clientWidth)).toBe(true);
+  });
+});
 
 describe("public scene page", () => {
   it("shows the shared tiles read-only, without what the link hides, and reloads when the scene changes", async () => {

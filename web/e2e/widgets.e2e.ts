@@ -64,6 +64,22 @@ describe("web widgets on tiles", () => {
     await tile("ast_launch_dashboard").hover();
     await tile("ast_launch_dashboard").getByRole("button", { name: "Expand widget" }).click();
     await expect.poll(() => query().get("asset")).toBe("ast_launch_dashboard");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => query().get("asset")).toBeNull();
+
+    // Right after a reorder, Expand opens the widget all the same.
+    await tile("ast_launch_budget").scrollIntoViewIfNeeded();
+    const from = (await tile("ast_launch_budget").boundingBox())!;
+    const to = (await tile("ast_launch_blockers").boundingBox())!;
+    const reordered = page.waitForRequest((r) => r.method() === "PUT" && r.url().endsWith("/assets/reorder"));
+    await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 12 });
+    await page.mouse.up();
+    await reordered;
+    await tile("ast_launch_dashboard").hover();
+    await tile("ast_launch_dashboard").getByRole("button", { name: "Expand widget" }).click();
+    await expect.poll(() => query().get("asset")).toBe("ast_launch_dashboard");
   });
 
   it("hands the translation choice to every frame, and keeps it across a reload", async () => {

@@ -4,12 +4,15 @@ import { ContextMenuProvider, placeMenu, useContextMenu, type MenuItem } from ".
 import { ToastProvider, useToast } from "../src/ui/toast";
 
 describe("context menu", () => {
-  it.each([
+  it.each<[string, number, number, { left: number; top: number }, number?]>([
     ["room to the right", 100, 100, { left: 100, top: 100 }],
     ["10 px from the right edge", 990, 100, { left: 1000 - 240 - 8, top: 100 }],
     ["near the bottom", 100, 590, { left: 100, top: 600 - 120 - 8 }],
-  ])("is placed with %s", (_label, x, y, expected) => {
-    expect(placeMenu(x, y, 240, 120, 1000, 600)).toEqual(expected);
+    // As from a row still sliding in from the left.
+    ["left of the window", -50, -20, { left: 8, top: 8 }],
+    ["in a window narrower than the menu", 100, 100, { left: 8, top: 100 }, 200],
+  ])("is placed with %s", (_label, x, y, expected, viewportWidth = 1000) => {
+    expect(placeMenu(x, y, 240, 120, viewportWidth, 600)).toEqual(expected);
   });
 
   function Opener({ items }: { items: MenuItem[] }) {

@@ -144,4 +144,14 @@ describe("the per-widget choice in a tile's menu", () => {
     fireEvent.click(screen.getByRole("menuitemradio", { name: "Original" }));
     expect([closed, t.effectiveLanguage("w1"), t.effectiveLanguage("w2")]).toEqual([1, null, "it"]);
   });
+
+  it("opens its flyout on a click that follows the pointer's entering, as a tap's does", async () => {
+    await freshPage({ [STORAGE_KEYS.canvasLanguages]: '["fr","it"]' });
+    const { TranslateMenuItem } = await import("../src/widgets/TranslateMenuItem");
+    render(<TranslateMenuItem assetId="w1" onChosen={() => {}} />);
+    const item = screen.getByRole("menuitem", { name: /Translate/ });
+    fireEvent.mouseEnter(item.parentElement!);
+    fireEvent.click(item);
+    expect(screen.getByRole("menu", { name: "Translate" })).toBeTruthy();
+  });
 });

@@ -7,10 +7,73 @@ import webdriver from "selenium-webdriver";
 import { launchApp, openAppPage, signInWindow } from "../lib/harness.js";
 import { decodePng } from "../lib/png.js";
 import { waitUntil } from "../lib/processes.js";
+import { unreachableItems } from "../lib/reach.js";
 import { findVisible } from "../lib/ui.js";
 
 const { By } = webdriver;
 const SCENE_PAGE = "quenro://app/northwind-labs/spring-launch";
+const OPS_PAGE = "quenro://app/harbor-studio/studio-operations";
+
+// Each menu and pop-over of a scene, opened the way a user would (the
+// window takes no simulated input, so by the controls' own click()), and the
+// selector of its items.
+const clickFirst = (selector) => `document.querySelector(${JSON.stringify(selector)}).click()`;
+const tileMenu = (id) =>
+  `const tile = document.querySelector('.wt[data-asset-id="${id}"]');
+   tile.scrollIntoView({ block: "center" });
+   tile.querySelector(".tile-menu-trigger").click();`;
+const MENUS = [
+  // A tile with more tiles below it: its menu opens down over them.
+  { menu: "the tile menu", page: SCENE_PAGE, steps: [tileMenu("ast_launch_checklist")], items: ".tile-menu-pop [role^=menuitem]" },
+  {
+    menu: "a web widget's Translate flyout",
+    page: OPS_PAGE,
+    steps: [tileMenu("ast_ops_capacity"), clickFirst(".translate-menu-item > button")],
+    items: ".translate-flyout [role^=menuitem]",
+  },
+  { menu: "the schedule menu", page: SCENE_PAGE, steps: [clickFirst(".schedule-tile-menu-button")], items: ".schedule-tile-menu [role=menuitem]" },
+  {
+    menu: "the job sheet's menu",
+    page: SCENE_PAGE,
+    steps: [clickFirst(".jobs-strip-card"), clickFirst(".job-sheet .job-menu > button")],
+    items: ".job-menu-pop [role=menuitem]",
+  },
+  { menu: "the agent picker", page: SCENE_PAGE, steps: [clickFirst(".scene-composer .model-picker:enabled")], items: ".model-menu [role=menuitemradio]" },
+  {
+    menu: "the schedule picker",
+    page: SCENE_PAGE,
+    steps: [
+      `const field = document.querySelector(".scene-composer textarea");
+       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(field, "Summarise the signups");
+       field.dispatchEvent(new Event("input", { bubbles: true }));`,
+      clickFirst('.scene-composer [title="Schedule this job"]'),
+      `[...document.querySelectorAll(".schedule-picker button")].find((b) => b.textContent === "Every day").click()`,
+    ],
+    items: ".schedule-picker button, .schedule-picker input",
+  },
+  {
+    menu: "a scene's context menu in the sidebar",
+    page: SCENE_PAGE,
+    steps: [
+      `document.querySelector('[aria-label="Show scenes"]')?.click()`,
+      `const row = [...document.querySelectorAll(".scene-row")].pop();
+       const box = row.getBoundingClientRect();
+       if (box.left < 0) throw new Error("the drawer is still sliding in");
+       row.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, button: 2, clientX: box.left + 20, clientY: box.top + box.height / 2 }));`,
+    ],
+    items: ".context-menu [role=menuitem]",
+  },
+  // Narrow, the header keeps its other actions, and the languages, here.
+  { menu: "the scene header's More actions", page: OPS_PAGE, only: "narrow", steps: [clickFirst('[aria-label="More actions"]')], items: ".context-menu [role=menuitem]" },
+  // A docked job sheet leaves the pane too narrow for the whole header.
+  {
+    menu: "the scene header's More actions beside the docked job sheet",
+    page: SCENE_PAGE,
+    only: "wide",
+    steps: [clickFirst(".jobs-strip-card"), `if (!document.querySelector(".job-sheet .job-menu")) throw new Error("no job sheet yet")`, clickFirst('[aria-label="More actions"]')],
+    items: ".context-menu [role=menuitem]",
+  },
+];
 
 describe("a scene in the window", () => {
   let app;
@@ -81,8 +144,38 @@ describe("a scene in the window", () => {
     });
   });
 
+  for (const size of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
+    it(`shows every item of every menu whole and reachable at ${size.width}×${size.height}`, async () => {
+      const { driver } = app;
+      await driver.manage().window().setRect(size);
+      await waitUntil(async () => (await app.run("return innerWidth")) === size.width, 10000, `a window ${size.width} px wide`);
+      const problems = [];
+      for (const { menu, page, steps, items, only } of MENUS) {
+        if (only && only !== (size.width < 760 ? "narrow" : "wide")) continue;
+        await openAppPage(driver, page);
+        await waitUntil(async () => await app.run(`return document.querySelectorAll(".widget-slot .wt").length > 0`), 20000, "the scene's tiles");
+        for (const step of steps) {
+          // A step's control may come only once the one before has done its work.
+          await waitUntil(async () => {
+            try {
+              await app.run(step);
+              return true;
+            } catch {
+              return false;
+            }
+          }, 15000, `${menu}: ${step}`);
+        }
+        await waitUntil(async () => await app.run(`return !!document.querySelector(arguments[0])`, items), 15000, `${menu} open`);
+        await app.run("return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))");
+        for (const problem of await app.run(unreachableItems, items)) problems.push(`${menu}: ${problem}`);
+      }
+      assert.deepEqual(problems, []);
+    });
+  }
+
   it("opens a tile's asset through the address", async () => {
     const { driver } = app;
+    await openAppPage(driver, SCENE_PAGE);
     const surface = await findVisible(driver, By.css('.wt[data-asset-id="ast_launch_checklist"] .wt-surface'));
     await driver.executeScript(`arguments[0].dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }))`, surface);
     await waitUntil(async () => (await app.run("return location.search")).includes("asset=ast_launch_checklist"), 10000, "the asset key");

@@ -1,4 +1,5 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
+import { useInsideViewport } from "../ui/useInsideViewport";
 import type { Agent, AgentList } from "./agentList";
 import { AgentChip } from "./AgentChip";
 import { ComposerIcon } from "./icons";
@@ -32,6 +33,8 @@ function MenuItem({ item, active, onPick }: { item: Item; active: boolean; onPic
 
 export function AgentPicker({ list, chosenId, answered, onPick }: AgentPickerProps) {
   const [open, setOpen] = useState(false);
+  const menu = useRef<HTMLDivElement>(null);
+  useInsideViewport(menu, open && list.agents.length > 0);
   const chosen = list.agents.find((a) => a.id === chosenId) ?? null;
   const pick = (id: string) => {
     onPick(id);
@@ -55,7 +58,7 @@ export function AgentPicker({ list, chosenId, answered, onPick }: AgentPickerPro
         <ComposerIcon name="chevron" size={14} />
       </button>
       {open && list.agents.length > 0 && (
-        <div className="model-menu" role="menu" aria-label="Agents" onMouseLeave={() => setOpen(false)}>
+        <div ref={menu} className="model-menu" role="menu" aria-label="Agents" onMouseLeave={() => setOpen(false)}>
           {recommended.length > 0 && (
             <div role="group" aria-label="Recommended">
               <div className="model-menu-heading" aria-hidden="true">

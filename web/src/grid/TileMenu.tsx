@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { Glyph } from "../ui/glyphs/glyphs";
+import { useInsideViewport } from "../ui/useInsideViewport";
 import { usePopMenu } from "../ui/usePopMenu";
 import { viewConfigOf, WEB_WIDGET_TYPES, type SceneAsset } from "./asset";
 import { formatCompactAge } from "./formatCompactAge";
@@ -66,6 +67,7 @@ export function TileMenu({ asset, size, onTile = false, ...actions }: TileMenuPr
     const height = pop.current.offsetHeight;
     setUpward(trigger.bottom + height + 12 > window.innerHeight && trigger.top - height - 12 > 0);
   }, [open]);
+  useInsideViewport(pop, open, upward);
 
   const config = viewConfigOf(asset);
   const stamp = asset.updated_at || asset.refreshed_at;

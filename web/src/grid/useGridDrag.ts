@@ -69,7 +69,11 @@ export function useGridDrag(options: Options) {
   opts.current = options;
   const drag = useRef<DragState | null>(null);
   const frame = useRef(0);
+  // Whether the drag that just ended moved: the click of that same gesture
+  // must not open the tile. It holds only until that click has come, so a
+  // later key press or Expand opens the tile again.
   const movedRef = useRef(false);
+  const movedTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
   // The dragged tile: the grid leaves its position to the frames.
   const [draggedId, setDraggedId] = useState<string | null>(null);
 
@@ -85,7 +89,13 @@ export function useGridDrag(options: Options) {
     opts.current.onActiveChange(false);
   }, []);
 
-  useEffect(() => finish, [finish]);
+  useEffect(
+    () => () => {
+      finish();
+      clearTimeout(movedTimer.current);
+    },
+    [finish],
+  );
 
   const follow = (state: DragState) => {
     state.element.style.transform = `translate(${state.x - state.offsetX}px, ${state.y - state.offsetY}px)`;
@@ -128,7 +138,6 @@ export function useGridDrag(options: Options) {
       const grid = gridRef.current.getBoundingClientRect();
       const x = event.clientX - grid.left;
       const y = event.clientY - grid.top;
-      movedRef.current = false;
       const state: DragState = {
         id,
         pointerId: event.pointerId,
@@ -196,9 +205,20 @@ export function useGridDrag(options: Options) {
       if (frame.current && moved) draw();
       const order = opts.current.order;
       finish();
-      movedRef.current = moved;
-      if (moved) opts.current.onMoved(order);
-      else if (event.type === "pointerup") opts.current.onTap(state.id, document.elementFromPoint(event.clientX, event.clientY));
+      if (moved) {
+        movedRef.current = true;
+        // The click follows the release within the same task.
+        clearTimeout(movedTimer.current);
+        movedTimer.current = setTimeout(() => (movedRef.current = false));
+        opts.current.onMoved(order);
+      } else {
+        // A release and a cancel count alike; a cancel may carry no position
+        // of its own, so there the last one seen counts.
+        const cancelled = event.type === "pointercancel";
+        const x = cancelled ? state.lastClientX : event.clientX;
+        const y = cancelled ? state.lastClientY : event.clientY;
+        opts.current.onTap(state.id, document.elementFromPoint(x, y));
+      }
     },
     [draw, finish],
   );

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { fetchJobShareLink } from "../api/jobs";
 import { withoutToken } from "./jobFrameUrl";
+import { useInsideViewport } from "../ui/useInsideViewport";
 import { usePopMenu } from "../ui/usePopMenu";
 
 const COPIED_MS = 900;
@@ -12,6 +13,8 @@ interface JobMenuProps {
 
 export function JobMenu({ address, jobId }: JobMenuProps) {
   const { open, close, host, triggerProps } = usePopMenu({ escape: true });
+  const pop = useRef<HTMLDivElement>(null);
+  useInsideViewport(pop, open);
   const [copy, setCopy] = useState<"idle" | "creating" | "copied">("idle");
 
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -49,7 +52,7 @@ export function JobMenu({ address, jobId }: JobMenuProps) {
         ⋯
       </button>
       {open && (
-        <div className="job-menu-pop menu-panel" role="menu">
+        <div ref={pop} className="job-menu-pop menu-panel" role="menu">
           <a
             role="menuitem"
             className="job-menu-item"

@@ -1,6 +1,7 @@
 import "./jobs.css";
-import { memo } from "react";
+import { memo, useRef } from "react";
 import { Glyph } from "../ui/glyphs/glyphs";
+import { useInsideViewport } from "../ui/useInsideViewport";
 import { usePopMenu } from "../ui/usePopMenu";
 import { formatCountdown } from "./ages";
 import { scheduleView, type ScheduleAssetLike } from "./scheduleAsset";
@@ -23,6 +24,8 @@ function ScheduleTileView<A extends ScheduleAssetLike>({ asset, pulsing, onEdit,
   const counting = view.active && view.nextRunAt !== null;
   const now = useCountdownClock(view.nextRunAt, counting);
   const menu = usePopMenu();
+  const pop = useRef<HTMLDivElement>(null);
+  useInsideViewport(pop, menu.open);
 
   const choose = (action: ScheduleAction<A>) => () => {
     menu.close();
@@ -81,7 +84,7 @@ function ScheduleTileView<A extends ScheduleAssetLike>({ asset, pulsing, onEdit,
           ⋯
         </button>
         {menu.open && (
-          <div className="schedule-tile-menu menu-panel" role="menu">
+          <div ref={pop} className="schedule-tile-menu menu-panel" role="menu">
             <button type="button" role="menuitem" onClick={choose(onViewRuns)}>
               View Runs
             </button>

@@ -57,10 +57,10 @@ export function SceneHeader({ name, selectMode, linkCopied, onOpenSidebar, onOpe
           <span className="scene-search-text">Search</span>
           <kbd className="scene-search-hint">⌘K</kbd>
         </button>
-        <button type="button" className="icon-button wide-only" title="History" aria-label="History" onClick={() => onOpen("history")}>
+        <button type="button" className="icon-button scene-nav-wide" title="History" aria-label="History" onClick={() => onOpen("history")}>
           <Glyph name="clock.arrow.circlepath" size={16} />
         </button>
-        <button type="button" className="icon-button wide-only" title="Settings" aria-label="Settings" onClick={() => onOpen("settings")}>
+        <button type="button" className="icon-button scene-nav-wide" title="Settings" aria-label="Settings" onClick={() => onOpen("settings")}>
           <Glyph name="gearshape" size={16} />
         </button>
         <button type="button" className="icon-button" title="Add asset" aria-label="Add asset" onClick={() => onOpen("add")}>
@@ -69,7 +69,7 @@ export function SceneHeader({ name, selectMode, linkCopied, onOpenSidebar, onOpe
         </button>
         <button
           type="button"
-          className={"scene-share wide-only" + (linkCopied ? " copied" : "")}
+          className={"scene-share scene-nav-wide" + (linkCopied ? " copied" : "")}
           title={linkCopied ? "Link copied!" : "Copy share link"}
           aria-label="Copy share link"
           onClick={onCopyLink}
@@ -78,20 +78,20 @@ export function SceneHeader({ name, selectMode, linkCopied, onOpenSidebar, onOpe
           {linkCopied && <span className="scene-share-text">Link copied!</span>}
         </button>
         {showLanguages && (
-          <span className="wide-only">
+          <span className="scene-nav-wide">
             <CanvasLanguagePicker />
           </span>
         )}
         <button
           type="button"
-          className={"scene-select wide-only" + (selectMode ? " active" : "")}
+          className={"scene-select scene-nav-wide" + (selectMode ? " active" : "")}
           title={selectMode ? "Done selecting" : "Select widgets and rows as context"}
           aria-pressed={selectMode}
           onClick={onToggleSelect}
         >
           {selectMode ? "Done" : "Select"}
         </button>
-        <button type="button" className="icon-button narrow-only" title="More" aria-label="More actions" onClick={openMore}>
+        <button type="button" className="icon-button scene-nav-narrow" title="More" aria-label="More actions" onClick={openMore}>
           <span aria-hidden="true">•••</span>
         </button>
       </div>

@@ -1,4 +1,5 @@
-import { useMemo, useState } from "react";
+import { useMemo, useRef, useState } from "react";
+import { useInsideViewport } from "../ui/useInsideViewport";
 import { cronFields, stripTimezone } from "./cron";
 import { scheduleLabel } from "./labels";
 import { relativeRunTime } from "./relativeRunTime";
@@ -51,6 +52,8 @@ export function SchedulePicker({ value, onChange, onClose, onPreview }: Schedule
   const spec = useMemo(() => scheduleFromConfig(config, preset), [config, preset]);
   const preview = useSchedulePreview(spec, onPreview);
   const problem = refusal(preset, config);
+  const panel = useRef<HTMLDivElement>(null);
+  useInsideViewport(panel, true);
 
   const choices = useMemo(() => {
     if (intervalChoices.some((c) => c.seconds === config.intervalSeconds)) return intervalChoices;
@@ -83,6 +86,7 @@ export function SchedulePicker({ value, onChange, onClose, onPreview }: Schedule
 
   return (
     <div
+      ref={panel}
       className="schedule-picker"
       role="dialog"
       aria-label="Schedule"

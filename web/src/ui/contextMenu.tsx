@@ -9,6 +9,7 @@ import {
   type KeyboardEvent as ReactKeyboardEvent,
   type ReactNode,
 } from "react";
+import { shiftInto } from "./useInsideViewport";
 
 export interface MenuAction {
   type?: undefined;
@@ -38,8 +39,6 @@ interface ContextMenuApi {
 
 const ContextMenuContext = createContext<ContextMenuApi | null>(null);
 
-const EDGE_MARGIN = 8;
-
 function isEnabled(item: MenuItem | undefined): item is MenuAction {
   return !!item && item.type !== "separator" && !item.disabled;
 }
@@ -53,9 +52,7 @@ export function placeMenu(
   viewportWidth: number,
   viewportHeight: number,
 ): { left: number; top: number } {
-  const left = x + width + EDGE_MARGIN > viewportWidth ? Math.max(EDGE_MARGIN, viewportWidth - width - EDGE_MARGIN) : x;
-  const top = y + height + EDGE_MARGIN > viewportHeight ? Math.max(EDGE_MARGIN, viewportHeight - height - EDGE_MARGIN) : y;
-  return { left, top };
+  return { left: x + shiftInto(x, x + width, viewportWidth), top: y + shiftInto(y, y + height, viewportHeight) };
 }
 
 // Right-clicks keep the web view's own menu only where text is edited or a

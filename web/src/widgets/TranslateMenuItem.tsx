@@ -1,6 +1,7 @@
 import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { getServerUrl } from "../api/session";
 import { Glyph } from "../ui/glyphs/glyphs";
+import { useInsideViewport } from "../ui/useInsideViewport";
 import { chooseForAsset, effectiveLanguage, offeredLanguages } from "./translation";
 import { useTranslationVersion } from "./useTranslation";
 
@@ -24,6 +25,7 @@ export function TranslateMenuItem({ assetId, onChosen }: { assetId: string; onCh
     // Kept 12 px above the window's bottom where it can be; placed relative to the item.
     setTop(Math.min(itemTop - 4, Math.max(EDGE, window.innerHeight - EDGE - height)) - itemTop);
   }, [open, languages.length]);
+  useInsideViewport(flyout, open, top);
 
   const label = current === null ? "Original" : (languages.find((l) => l.code === current)?.name ?? current);
   const choose = (code: string | null) => {
@@ -45,7 +47,9 @@ export function TranslateMenuItem({ assetId, onChosen }: { assetId: string; onCh
         aria-haspopup="menu"
         aria-expanded={open}
         className="context-menu-item tile-menu-item"
-        onClick={() => setOpen((o) => !o)}
+        // Opens, never toggles: the pointer that clicks has already opened
+        // it on entering, as has a tap's emulated mouse.
+        onClick={() => setOpen(true)}
       >
         <Glyph name="globe" size={14} />
         <span className="tile-menu-label">Translate</span>
@@ -54,7 +58,7 @@ export function TranslateMenuItem({ assetId, onChosen }: { assetId: string; onCh
       {open && (
         <div
           ref={flyout}
-          className="tile-menu-pop translate-flyout"
+          className="tile-menu-pop translate-flyout menu-panel"
           role="menu"
           aria-label="Translate"
           style={{ top: top ?? undefined, visibility: top === null ? "hidden" : undefined }}

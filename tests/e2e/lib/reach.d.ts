@@ -1,0 +1,1 @@
+export function unreachableItems(selector: string): string[];
