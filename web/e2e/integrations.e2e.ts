@@ -118,6 +118,8 @@ describe("integrations browser", () => {
 
     const popup = page.context().waitForEvent("page");
     await sheet.getByRole("button", { name: "Connect Figma", exact: true }).click();
+    await sheet.getByRole("button", { name: "Waiting for browser…" }).waitFor();
+    await sheet.getByText("Complete the sign-in in your browser. We'll detect it automatically.").waitFor();
     const signIn = await popup;
     await signIn.waitForLoadState();
     const address = new URL(signIn.url());
@@ -126,15 +128,11 @@ describe("integrations browser", () => {
     expect(address.searchParams.get("orgId")).toBe("wld_northwind");
     expect(await signIn.evaluate(() => [window.opener, document.referrer])).toEqual([null, ""]);
     await signIn.getByText("Figma connected").waitFor();
-    await sheet.getByRole("button", { name: "Waiting for browser…" }).waitFor();
-    await sheet.getByText("Complete the sign-in in your browser. We'll detect it automatically.").waitFor();
 
-    // The next reload sees the connection: back on the grid, Figma is no longer dimmed.
-    await page.waitForResponse((r) => r.url().includes("/api/providers?orgId=wld_northwind"), { timeout: 5_000 });
-    await sheet.getByRole("button", { name: "Cancel" }).click();
+    // The next reload sees the connection and goes back to Figma with its files.
+    await row(sheet, "Brand refresh").waitFor({ timeout: 5_000 });
+    expect(await sheet.getByRole("heading", { name: "Figma" }).count()).toBe(1);
     await sheet.getByRole("button", { name: "Back" }).click();
     await expect.poll(() => tile(sheet, "Figma").getAttribute("class")).not.toContain("dimmed");
-    await tile(sheet, "Figma").click();
-    await row(sheet, "Brand refresh").waitFor();
   });
 });
