@@ -174,5 +174,38 @@ describe("app shell", () => {
     await ui.page.getByText("Couldn't archive scene").waitFor();
     await expect.poll(rowNames).toContain(second);
   });
+  it("shares a scene from its menu in the sidebar, and says so when the link cannot be had", async () => {
+    await ui.page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    await openApp("/northwind-labs/spring-launch");
+    const name = (await title())!;
+    const shareFromMenu = async () => {
+      const asked = ui.page.waitForRequest((r) => new URL(r.url()).pathname === "/api/scenes/scn_launch/share" && r.method() === "GET");
+      await ui.page.locator("button.scene-row", { hasText: name }).click({ button: "right" });
+      await ui.page.getByRole("menuitem", { name: "Share" }).click();
+      expect((await asked).headers()["authorization"]).toMatch(/^Bearer /);
+    };
+    await shareFromMenu();
+    await ui.page.locator(".toast", { hasText: "Share link copied" }).waitFor();
+    expect(await ui.page.evaluate(() => navigator.clipboard.readText())).toMatch(new RegExp(`^${ui.stage.service.url}/share/[\\w-]+$`));
+
+    await ui.page.evaluate(() => navigator.clipboard.writeText("unchanged"));
+    await ui.stage.service.control("POST", "/__test/fail", { method: "GET", path: "/api/scenes/scn_launch/share", status: 500, body: "no links today" });
+    await shareFromMenu();
+    await ui.page.locator(".toast", { hasText: "Couldn't create share link" }).waitFor();
+    expect(await ui.page.evaluate(() => navigator.clipboard.readText())).toBe("unchanged");
+    await expectAccessible(ui.page, { include: ".toast-stack" });
+  });
+
+  it("shows a name changed in the scene's own settings in the sidebar at once", async () => {
+    await openApp("/northwind-labs/spring-launch?settings=1");
+    const sheet = ui.page.getByRole("dialog", { name: "Scene settings" });
+    const field = sheet.getByRole("textbox", { name: "Scene name" });
+    await field.fill("Spring relaunch");
+    const saved = ui.page.waitForResponse((r) => r.request().method() === "PUT" && new URL(r.url()).pathname === "/api/scenes/scn_launch");
+    await field.press("Enter");
+    expect((await saved).ok()).toBe(true);
+    await expect.poll(currentRow).toBe("Spring relaunch");
+    await expect.poll(title).toBe("Spring relaunch");
+  });
 });
 
