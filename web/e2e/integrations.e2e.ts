@@ -142,8 +142,6 @@ describe("integrations browser", () => {
 
     const popup = page.context().waitForEvent("page");
     await sheet.getByRole("button", { name: "Connect Figma", exact: true }).click();
-    await sheet.getByRole("button", { name: "Waiting for browser…" }).waitFor();
-    await sheet.getByText("Complete the sign-in in your browser. We'll detect it automatically.").waitFor();
     const signIn = await popup;
     await signIn.waitForLoadState();
     const address = new URL(signIn.url());

@@ -33,6 +33,7 @@ describe("account connection", () => {
     fireEvent.click(screen.getByRole("button", { name: "Connect Figma" }));
     expect(open).toHaveBeenCalledWith(expect.stringMatching(/\/auth\/figma\?orgId=w&client=web$/), "_blank", "noopener,noreferrer");
     expect(screen.getByRole("button", { name: "Waiting for browser…" })).toHaveProperty("disabled", true);
+    expect(screen.getByRole("status").textContent).toBe("Complete the sign-in in your browser. We'll detect it automatically.");
 
     await act(() => vi.advanceTimersByTimeAsync(POLL_EVERY_MS * 3));
     expect(reload).toHaveBeenCalledTimes(3);
