@@ -174,5 +174,35 @@ describe("app shell", () => {
     await ui.page.getByText("Couldn't archive scene").waitFor();
     await expect.poll(rowNames).toContain(second);
   });
+  it.each([
+    ["copies the link and says so", false, "Share link copied"],
+    ["says so when the link cannot be had, copying nothing", true, "Couldn't create share link"],
+  ])("shares a scene from its menu in the sidebar: %s", async (_, refused, told) => {
+    await ui.page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    if (refused) await ui.stage.service.control("POST", "/__test/fail", { method: "GET", path: "/api/scenes/scn_launch/share", status: 500, body: "no links today" });
+    await openApp("/northwind-labs/spring-launch");
+    await ui.page.evaluate(() => navigator.clipboard.writeText("unchanged"));
+    await ui.page.locator("button.scene-row", { hasText: "Spring launch" }).click({ button: "right" });
+    const asked = ui.page.waitForRequest((r) => new URL(r.url()).pathname === "/api/scenes/scn_launch/share" && r.method() === "GET");
+    await ui.page.getByRole("menuitem", { name: "Share" }).click();
+    expect((await asked).headers()["authorization"]).toMatch(/^Bearer /);
+    await ui.page.locator(".toast", { hasText: told }).waitFor();
+    const copied = await ui.page.evaluate(() => navigator.clipboard.readText());
+    if (refused) expect(copied).toBe("unchanged");
+    else expect(copied).toMatch(new RegExp(`^${ui.stage.service.url}/share/[\\w-]+$`));
+    await expectAccessible(ui.page, { include: ".toast-stack" });
+  });
+
+  it("shows a name changed in the scene's own settings in the sidebar at once", async () => {
+    await openApp("/northwind-labs/spring-launch?settings=1");
+    const sheet = ui.page.getByRole("dialog", { name: "Scene settings" });
+    const field = sheet.getByRole("textbox", { name: "Scene name" });
+    await field.fill("Spring relaunch");
+    const saved = ui.page.waitForResponse((r) => r.request().method() === "PUT" && new URL(r.url()).pathname === "/api/scenes/scn_launch");
+    await field.press("Enter");
+    expect((await saved).ok()).toBe(true);
+    await expect.poll(currentRow).toBe("Spring relaunch");
+    await expect.poll(title).toBe("Spring relaunch");
+  });
 });
 

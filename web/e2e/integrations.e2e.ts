@@ -83,6 +83,30 @@ describe("integrations browser", () => {
     expect(await sheet.locator(".ab-item-name").allTextContents()).toEqual(["northwind/app", "northwind/design-system"]);
   });
 
+  it("keeps an item's menus shut while an action on it runs", async () => {
+    const page = ui.page;
+    const sheet = await openBrowser(page);
+    await tile(sheet, "GitHub").click();
+    await row(sheet, "northwind/app").waitFor();
+    let release!: () => void;
+    const held = new Promise<void>((r) => (release = r));
+    await page.route("**/api/scenes/scn_launch/assets", async (route) => {
+      await held;
+      await route.continue();
+    });
+    await row(sheet, "northwind/app").click();
+    await row(sheet, "northwind/app").getByText("Adding…").waitFor();
+    const item = sheet.locator(".ab-item", { hasText: "northwind/app" });
+    expect(await sheet.getByRole("button", { name: "Actions for northwind/app" }).isDisabled()).toBe(true);
+    await item.dispatchEvent("contextmenu", { bubbles: true, cancelable: true });
+    expect(await page.getByRole("menu").count()).toBe(0);
+
+    release();
+    await expect.poll(() => ticked(sheet, "northwind/app")).toBe("true");
+    await item.dispatchEvent("contextmenu", { bubbles: true, cancelable: true });
+    await page.getByRole("menuitem", { name: "Disconnect" }).waitFor();
+  });
+
   it("creates an item through the service's form, showing fields only while they apply", async () => {
     const page = ui.page;
     const sheet = await openBrowser(page);
@@ -126,15 +150,11 @@ describe("integrations browser", () => {
     expect(address.searchParams.get("orgId")).toBe("wld_northwind");
     expect(await signIn.evaluate(() => [window.opener, document.referrer])).toEqual([null, ""]);
     await signIn.getByText("Figma connected").waitFor();
-    await sheet.getByRole("button", { name: "Waiting for browser…" }).waitFor();
-    await sheet.getByText("Complete the sign-in in your browser. We'll detect it automatically.").waitFor();
 
-    // The next reload sees the connection: back on the grid, Figma is no longer dimmed.
-    await page.waitForResponse((r) => r.url().includes("/api/providers?orgId=wld_northwind"), { timeout: 5_000 });
-    await sheet.getByRole("button", { name: "Cancel" }).click();
+    // The next reload sees the connection and goes back to Figma with its files.
+    await row(sheet, "Brand refresh").waitFor({ timeout: 5_000 });
+    expect(await sheet.getByRole("heading", { name: "Figma" }).count()).toBe(1);
     await sheet.getByRole("button", { name: "Back" }).click();
     await expect.poll(() => tile(sheet, "Figma").getAttribute("class")).not.toContain("dimmed");
-    await tile(sheet, "Figma").click();
-    await row(sheet, "Brand refresh").waitFor();
   });
 });

@@ -87,17 +87,23 @@ describe("job sheet", () => {
     expect(query(page).get("job")).toBeNull();
   });
 
-  it("opens a blank new chat from the header that sends nothing and takes the focus", async () => {
+  it("opens a blank new chat from the header that sends nothing and takes the focus, leaving the job its unsent text", async () => {
     await ui.page.setViewportSize({ width: 1280, height: 800 });
     const page = await openApp(`${LAUNCH}?job=job_announce`);
     await jobFrame(page);
+    await sheetComposer(page).fill("Half a thought");
     await page.locator(".job-sheet").getByRole("button", { name: "New job" }).click();
     await page.waitForURL((url) => !url.searchParams.has("job"));
     const frame = await jobFrame(page);
     expect(new URL(frame.url()).pathname).toBe("/v2-chat/scn_launch");
     await expect.poll(() => sheetComposer(page).evaluate((field) => field === document.activeElement)).toBe(true);
     expect(await page.locator(".job-sheet").getAttribute("class")).toContain("job-sheet-docked");
+    expect(await sheetComposer(page).inputValue()).toBe("");
     expect((await frames()).sends).toEqual([]);
+
+    await openApp(`${LAUNCH}?job=job_announce`);
+    await jobFrame(page);
+    await expect.poll(() => sheetComposer(page).inputValue()).toBe("Half a thought");
   });
 
   it("keeps a message in the composer when the page never gets ready", async () => {

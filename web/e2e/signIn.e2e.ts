@@ -108,6 +108,26 @@ describe("sign-in page", () => {
     expect(await hasToken()).toBe(false);
   });
 
+  // Each of these counts as a failed check: the token goes and the sign-in page shows, without a message.
+  it.each([
+    ["a 2xx answer with an empty body", { status: 200, headers: { "Access-Control-Allow-Origin": "*" }, body: "" }],
+    ["a JSON answer that is not a user", { status: 200, headers: { "Access-Control-Allow-Origin": "*" }, contentType: "application/json", body: "[]" }],
+    ["no service at all", null],
+  ])("drops a stored token at start when the check meets %s", async (_, answer) => {
+    const failures: string[] = [];
+    ui.page.on("pageerror", (e) => failures.push(e.message));
+    await ui.page.goto(ui.stage.app.url + "/");
+    await ui.page.evaluate(() => localStorage.setItem("quenro.token", "planted"));
+    if (answer) await ui.page.route("**/auth/me", (route) => route.fulfill(answer));
+    // A closed loopback port stands for a service that cannot be reached.
+    else await ui.page.evaluate(() => localStorage.setItem("quenro.server", "http://127.0.0.1:9"));
+    await ui.page.reload();
+    await ui.page.getByRole("heading", { name: "Sign in." }).waitFor();
+    expect(await hasToken()).toBe(false);
+    expect(await ui.page.getByRole("alert").count()).toBe(0);
+    expect(failures).toEqual([]);
+  });
+
   it("after a confirmed sign-in in a plain browser, reports both follow-up steps on the console only", async () => {
     const lines: string[] = [];
     ui.page.on("console", (m) => lines.push(m.text()));

@@ -54,6 +54,30 @@ describe("web widgets on tiles", () => {
     await expectAccessible(page, { include: ".widget-grid" });
   });
 
+  it("tells a frame that loads again its mode, selection and language", async () => {
+    const page = ui.page;
+    await openScene(page, LAUNCH);
+    const frame = await widgetFrame("ast_launch_dashboard");
+    await page.getByRole("button", { name: "Select", exact: true }).click();
+    await frame.locator('[data-anchor="part[east]"]').click();
+    await expect.poll(async () => (await heard(frame, "quenro:setSelected")).at(-1)).toEqual({
+      type: "quenro:setSelected",
+      list: [{ anchor: "part[east]", label: "A" }],
+    });
+
+    // The widget's page reloads itself at the same address.
+    await frame.evaluate(() => location.reload());
+    await expect.poll(async () => [
+      ...(await heard(frame, "quenro:setMode")),
+      ...(await heard(frame, "quenro:setSelected")),
+      ...(await heard(frame, "quenro:setTranslate")),
+    ]).toEqual([
+      { type: "quenro:setMode", on: true },
+      { type: "quenro:setSelected", list: [{ anchor: "part[east]", label: "A" }] },
+      { type: "quenro:setTranslate", lang: null },
+    ]);
+  });
+
   it("opens the asset from the cover of a widget that takes no input, and from Expand of one that does", async () => {
     const page = ui.page;
     await openScene(page, OPS);
@@ -207,5 +231,27 @@ describe("asset sheet", () => {
     expect(await sheet.locator(".asset-sheet-health-dot").count()).toBe(0);
     expect(await sheet.locator("iframe").getAttribute("sandbox")).toBe("allow-scripts allow-same-origin allow-popups allow-forms");
     await expectAccessible(page, { include: ".asset-sheet" });
+  });
+});
+
+describe("stacked sheets", () => {
+  it("keeps the page behind still until the last of two open sheets closes", async () => {
+    const page = ui.page;
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await openScene(page, `${LAUNCH}?job=job_announce`);
+    await page.locator(".job-sheet.job-sheet-docked").waitFor();
+    const still = () => page.evaluate(() => document.body.classList.contains("sheet-open"));
+    await tile("ast_launch_checklist").locator(".wt-surface").click();
+    await page.locator(".asset-sheet").waitFor();
+    expect(await still()).toBe(true);
+
+    await page.keyboard.press("Escape");
+    await page.locator(".asset-sheet").waitFor({ state: "detached" });
+    expect(await page.locator(".job-sheet").count()).toBe(1);
+    expect(await still()).toBe(true);
+
+    await page.keyboard.press("Escape");
+    await page.locator(".job-sheet").waitFor({ state: "detached" });
+    expect(await still()).toBe(false);
   });
 });

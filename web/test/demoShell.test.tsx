@@ -1,6 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { DemoShell } from "../src/start/DemoShell";
+import { FULL_DEMO_SCENE } from "../src/start/demoScenes";
+import { isWebWidget } from "../src/widgets/webWidget";
 
 describe("demo mode", () => {
   it.each([
@@ -31,6 +33,15 @@ describe("demo mode", () => {
 
     act(() => void fireEvent.keyDown(window, { key: "k", ctrlKey: true }));
     expect(new URLSearchParams(window.location.search).get("search")).toBe("1");
-    expect(screen.getByRole("dialog", { name: "Search" })).toBeTruthy();
+    const sheet = screen.getByRole("dialog", { name: "Search" });
+    expect(sheet.querySelector("input.search-input")?.getAttribute("placeholder")).toBe("Search scenes, assets, jobs, messages…");
+    expect(sheet.textContent).toContain("Search your workspace");
+    fireEvent.keyDown(window, { key: "Escape" });
+    expect(screen.queryByRole("dialog", { name: "Search" })).toBeNull();
+  });
+
+  it("frames no sample tile: the demo has no service to render a widget page", () => {
+    const framed = FULL_DEMO_SCENE.assets!.filter((asset) => isWebWidget(asset as Parameters<typeof isWebWidget>[0]));
+    expect(framed.map((asset) => asset.id)).toEqual([]);
   });
 });

@@ -28,11 +28,12 @@ describe("account connection", () => {
   it("opens the sign-in without opener, reloads every 2 s and ends the wait on the first reload after 300 s", async () => {
     vi.useFakeTimers();
     const open = vi.spyOn(window, "open").mockReturnValue(null);
-    const reload = vi.fn(() => Promise.resolve());
-    render(<ConnectAccount entry={{ id: "figma", name: "Figma" }} create={{ method: "oauth" }} worldId="w" onReload={reload} onCancel={() => {}} />);
+    const reload = vi.fn(() => Promise.resolve([{ id: "figma", name: "Figma", connected: false }]));
+    render(<ConnectAccount entry={{ id: "figma", name: "Figma" }} create={{ method: "oauth" }} worldId="w" onReload={reload} onConnected={() => {}} onCancel={() => {}} />);
     fireEvent.click(screen.getByRole("button", { name: "Connect Figma" }));
     expect(open).toHaveBeenCalledWith(expect.stringMatching(/\/auth\/figma\?orgId=w&client=web$/), "_blank", "noopener,noreferrer");
     expect(screen.getByRole("button", { name: "Waiting for browser…" })).toHaveProperty("disabled", true);
+    expect(screen.getByRole("status").textContent).toBe("Complete the sign-in in your browser. We'll detect it automatically.");
 
     await act(() => vi.advanceTimersByTimeAsync(POLL_EVERY_MS * 3));
     expect(reload).toHaveBeenCalledTimes(3);
@@ -52,11 +53,38 @@ describe("account connection", () => {
     open.mockRestore();
   });
 
+  it.each([
+    ["a provider that was not connected: on the reload that shows it connected", false, 3],
+    ["a provider connected already (another account): never by itself", true, null],
+  ])("ends the wait for %s", async (_, connectedBefore, endsAfter) => {
+    vi.useFakeTimers();
+    const open = vi.spyOn(window, "open").mockReturnValue(null);
+    // Not yet connected, then a failed reload, then connected.
+    const answers = [[{ id: "figma", name: "Figma", connected: connectedBefore }], null];
+    const later = [{ id: "other", name: "Other", connected: true }, { id: "figma", name: "Figma", connected: true, accounts: 1 }];
+    const reload = vi.fn(() => Promise.resolve(answers.length > 0 ? answers.shift()! : later));
+    const connected = vi.fn();
+    render(<ConnectAccount entry={{ id: "figma", name: "Figma", connected: connectedBefore }} create={{}} worldId="w" onReload={reload} onConnected={connected} onCancel={() => {}} />);
+    fireEvent.click(screen.getByRole("button", { name: "Connect Figma" }));
+    await act(() => vi.advanceTimersByTimeAsync(POLL_EVERY_MS * 2));
+    expect(connected).not.toHaveBeenCalled();
+    await act(() => vi.advanceTimersByTimeAsync(POLL_EVERY_MS * 4));
+    if (endsAfter === null) {
+      expect(connected).not.toHaveBeenCalled();
+      expect(reload).toHaveBeenCalledTimes(6);
+    } else {
+      expect(connected).toHaveBeenCalledOnce();
+      expect(connected).toHaveBeenCalledWith({ id: "figma", name: "Figma", connected: true, accounts: 1 });
+      expect(reload).toHaveBeenCalledTimes(endsAfter);
+    }
+    open.mockRestore();
+  });
+
   it("stops polling when the screen goes away", async () => {
     vi.useFakeTimers();
     const open = vi.spyOn(window, "open").mockReturnValue(null);
-    const reload = vi.fn(() => Promise.resolve());
-    const { unmount } = render(<ConnectAccount entry={{ id: "figma", name: "Figma" }} create={{}} worldId="w" onReload={reload} onCancel={() => {}} />);
+    const reload = vi.fn(() => Promise.resolve(null));
+    const { unmount } = render(<ConnectAccount entry={{ id: "figma", name: "Figma" }} create={{}} worldId="w" onReload={reload} onConnected={() => {}} onCancel={() => {}} />);
     fireEvent.click(screen.getByRole("button", { name: "Connect Figma" }));
     await act(() => vi.advanceTimersByTimeAsync(POLL_EVERY_MS));
     unmount();

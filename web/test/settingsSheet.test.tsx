@@ -32,6 +32,31 @@ describe("scene settings", () => {
     await waitFor(() => expect(puts()).toEqual([{ description: "New context" }]));
   });
 
+  it.each([
+    ["name", "Scene name", "Beta", { name: "Beta" }],
+    ["context", "Context for AI", "New context", { description: "New context" }],
+  ])("sends a refused %s again on the next blur; Escape in the name brings back what the service last took", async (_, label, typed, change) => {
+    let calls = 0;
+    service.on("PUT", "/api/scenes/scn_a", (r) => (++calls === 1 ? { status: 500, body: "Scene is locked" } : { body: { ...scene, ...JSON.parse(r.body) } }));
+    // An owner that keeps the sheet open on Escape, so the field shows what Escape left.
+    render(<SettingsSheet scene={scene} onClose={() => {}} onUpdated={() => {}} />);
+    const field = screen.getByRole("textbox", { name: label });
+    field.focus();
+    fireEvent.change(field, { target: { value: typed } });
+    fireEvent.blur(field);
+    await screen.findByText("Scene is locked");
+    if (label === "Scene name") {
+      field.focus();
+      fireEvent.keyDown(field, { key: "Escape" });
+      expect(screen.getByRole("textbox", { name: label })).toHaveProperty("value", "Alpha");
+      fireEvent.change(field, { target: { value: typed } });
+    }
+    field.focus();
+    fireEvent.blur(field);
+    await waitFor(() => expect(puts()).toEqual([change, change]));
+    await waitFor(() => expect(screen.queryByText("Scene is locked")).toBeNull());
+  });
+
   it("sends nothing on close when nothing changed, and the whole settings object with a switch", async () => {
     service.on("PUT", "/api/scenes/scn_a", (r) => ({ body: { ...scene, ...JSON.parse(r.body) } }));
     render(<Owner />);

@@ -115,15 +115,15 @@ describe("offered languages", () => {
     expect(t.offeredLanguages().at(-1)).toEqual({ code: "qq", name: "QQ" });
   });
 
-  it("lets the picker set the page-wide language", async () => {
-    service.on("GET", "/widget/translate/languages", { body: { languages: ["fr"] } });
+  it("lets the picker set the page-wide language, listing the languages in the order offered", async () => {
+    service.on("GET", "/widget/translate/languages", { body: { languages: ["fr", "da"] } });
     await freshPage();
     const { CanvasLanguagePicker } = await import("../src/widgets/CanvasLanguagePicker");
     const t = await import("../src/widgets/translation");
     render(<CanvasLanguagePicker />);
     const picker = screen.getByRole("combobox", { name: "Translate canvases" });
     await screen.findByRole("option", { name: "Français" });
-    expect([...picker.querySelectorAll("option")].map((o) => o.textContent)).toEqual(["Original", "Deutsch", "English", "Français"]);
+    expect([...picker.querySelectorAll("option")].map((o) => o.textContent)).toEqual(["Original", "Deutsch", "English", "Français", "Dansk"]);
     fireEvent.change(picker, { target: { value: "fr" } });
     expect(t.pageLanguage()).toBe("fr");
     expect(picker.className).toBe("canvas-language-picker active");

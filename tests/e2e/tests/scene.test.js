@@ -4,6 +4,8 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import webdriver from "selenium-webdriver";
 
+import { builtInSettings } from "../lib/built_in_service.js";
+import { makeFakeBrowser } from "../lib/fake_browser.js";
 import { launchApp, openAppPage, signInWindow } from "../lib/harness.js";
 import { decodePng } from "../lib/png.js";
 import { waitUntil } from "../lib/processes.js";
@@ -77,12 +79,15 @@ const MENUS = [
 
 describe("a scene in the window", () => {
   let app;
+  let browser;
   before(async () => {
-    app = await launchApp({ service: true });
+    browser = makeFakeBrowser();
+    app = await launchApp({ service: true, env: browser.env });
     await signInWindow(app);
   });
   after(async () => {
     await app?.close();
+    browser?.remove();
   });
 
   it("opens Spring launch and sees its tiles, its jobs and its schedules", async () => {
@@ -179,5 +184,15 @@ describe("a scene in the window", () => {
     const surface = await findVisible(driver, By.css('.wt[data-asset-id="ast_launch_checklist"] .wt-surface'));
     await driver.executeScript(`arguments[0].dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }))`, surface);
     await waitUntil(async () => (await app.run("return location.search")).includes("asset=ast_launch_checklist"), 10000, "the asset key");
+  });
+  it("opens What's new in the system browser at the built-in service address", async () => {
+    const { driver } = app;
+    await driver.executeScript(`document.querySelector(".account-button").click()`);
+    const item = await findVisible(driver, By.xpath(`//button[@role="menuitem"][starts-with(normalize-space(), "What's new")]`));
+    await driver.executeScript("arguments[0].click()", item);
+    const expected = `${builtInSettings().serviceUrl}/changelog`;
+    await waitUntil(async () => browser.addresses().length > 0, 10000, "an address handed to the system browser");
+    assert.deepEqual(browser.addresses(), [expected]);
+    assert.equal((await driver.findElements(By.css('[role="menu"]'))).length, 0);
   });
 });

@@ -33,8 +33,18 @@ export function register(email: string, password: string, name: string): Promise
   return apiRequest<TokenAnswer>("/auth/register", { method: "POST", body: JSON.stringify(body) });
 }
 
-export function fetchMe(): Promise<UserRecord> {
-  return apiRequest<UserRecord>("/auth/me", { auth: true });
+// The boot check trusts only an answer that is a user record: an empty or
+// foreign 2xx body would sign in with no user and break every screen after.
+export async function fetchMe(): Promise<UserRecord> {
+  const answer = await apiRequest<unknown>("/auth/me", { auth: true });
+  if (!isUserRecord(answer)) throw new Error("the sign-in check did not answer a user");
+  return answer;
+}
+
+function isUserRecord(value: unknown): value is UserRecord {
+  if (typeof value !== "object" || value === null || Array.isArray(value)) return false;
+  const { id, email, name } = value as Record<string, unknown>;
+  return typeof id === "string" && typeof email === "string" && (name === undefined || name === null || typeof name === "string");
 }
 
 export function listWorlds(): Promise<SceneNode[]> {

@@ -37,9 +37,12 @@ function useIntegrationLists(worldId: string) {
   const [catalog, setCatalog] = useState<Integration[]>(() => cachedIntegrations(worldId).catalog ?? []);
   const [error, setError] = useState<string | null>(null);
 
-  const reload = useCallback(async () => {
+  // Answers the integration list it loaded, or null when that failed.
+  const reload = useCallback(async (): Promise<Integration[] | null> => {
+    let loaded: Integration[] | null = null;
     try {
-      setIntegrations(await listIntegrations(worldId));
+      loaded = await listIntegrations(worldId);
+      setIntegrations(loaded);
       setError(null);
     } catch (e) {
       setError((e as Error).message);
@@ -50,6 +53,7 @@ function useIntegrationLists(worldId: string) {
     } catch {
       setCatalog([]);
     }
+    return loaded;
   }, [worldId]);
 
   useEffect(() => {
@@ -131,6 +135,7 @@ function AssetBrowser({ worldId, sceneId, assets, onClose, onAssetAdded, onAsset
               worldId={worldId}
               sceneId={sceneId}
               onReload={lists.reload}
+              onConnected={(connected) => setScreen({ kind: "provider", entry: connected, typeId: type.id })}
               onCreated={() => {
                 onAssetAdded();
                 setScreen({ kind: "provider", entry: screen.entry, typeId: type.id });

@@ -11,20 +11,23 @@ interface ConnectAccountProps {
   entry: Integration;
   create: CreateDef;
   worldId: string;
-  // Reloads the integration list and the catalogue; its failures are the grid's to show.
-  onReload: () => Promise<void>;
+  // Reloads the integration list and the catalogue and answers the
+  // integration list (null when it failed; the grid shows why).
+  onReload: () => Promise<Integration[] | null>;
+  onConnected: (entry: Integration) => void;
   onCancel: () => void;
 }
 
 type Wait = "idle" | "waiting" | "ended";
 
 // Sends the user to the provider's sign-in in the browser and follows the
-// outcome by reloading the lists until the connection shows or time is up.
-export function ConnectAccount({ entry, create, worldId, onReload, onCancel }: ConnectAccountProps) {
+// outcome by reloading the lists until the provider shows as connected or
+// time is up.
+export function ConnectAccount({ entry, create, worldId, onReload, onConnected, onCancel }: ConnectAccountProps) {
   const [wait, setWait] = useState<Wait>("idle");
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const reload = useRef(onReload);
-  reload.current = onReload;
+  const live = useRef({ onReload, onConnected });
+  live.current = { onReload, onConnected };
 
   const stop = () => {
     if (timer.current !== null) clearTimeout(timer.current);
@@ -39,9 +42,15 @@ export function ConnectAccount({ entry, create, worldId, onReload, onCancel }: C
     setWait("waiting");
     const tick = () => {
       timer.current = setTimeout(async () => {
-        await reload.current().catch(() => {});
+        const list = await live.current.onReload().catch(() => null);
         if (timer.current === null) return;
-        if (Date.now() - started > WAIT_AT_MOST_MS) {
+        // An entry connected already (another account being added) says
+        // nothing about this sign-in, so only a change to connected counts.
+        const connected = entry.connected ? undefined : list?.find((candidate) => candidate.id === entry.id && candidate.connected === true);
+        if (connected) {
+          timer.current = null;
+          live.current.onConnected(connected);
+        } else if (Date.now() - started > WAIT_AT_MOST_MS) {
           timer.current = null;
           setWait("ended");
         } else {

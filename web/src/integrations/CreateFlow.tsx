@@ -12,14 +12,18 @@ interface CreateFlowProps {
   create: CreateDef;
   worldId: string;
   sceneId: string;
-  onReload: () => Promise<void>;
+  onReload: () => Promise<Integration[] | null>;
+  // The account connection took: the entry as the reloaded list has it.
+  onConnected: (entry: Integration) => void;
   onCreated: () => void;
   onBack: () => void;
 }
 
-export function CreateFlow({ entry, type, create, worldId, sceneId, onReload, onCreated, onBack }: CreateFlowProps) {
+export function CreateFlow({ entry, type, create, worldId, sceneId, onReload, onConnected, onCreated, onBack }: CreateFlowProps) {
   const kind = flowKind(create);
-  if (kind === "connect") return <ConnectAccount entry={entry} create={create} worldId={worldId} onReload={onReload} onCancel={onBack} />;
+  if (kind === "connect") {
+    return <ConnectAccount entry={entry} create={create} worldId={worldId} onReload={onReload} onConnected={onConnected} onCancel={onBack} />;
+  }
   if (kind === "form") {
     return <CreateForm entry={entry} type={type} create={create} worldId={worldId} sceneId={sceneId} onCreated={onCreated} onCancel={onBack} />;
   }

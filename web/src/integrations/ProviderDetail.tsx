@@ -95,6 +95,7 @@ export function ProviderDetail({ entry, type, worldId, sceneId, sceneAssets, onC
 
   const confirmText = type.crud?.delete?.confirm;
   const removeAtProvider = (item: BrowseItem) => {
+    if (busy.has(item.id)) return;
     if (!window.confirm(confirmText || `Delete "${item.name}"?`)) return;
     void withBusy(item.id, "removing", async () => {
       const answer = await providerAction(entry.id, {
@@ -110,8 +111,14 @@ export function ProviderDetail({ entry, type, worldId, sceneId, sceneAssets, onC
     });
   };
 
-  const itemMenu = (event: MouseEvent, item: BrowseItem) =>
+  // A row whose action still runs offers nothing else until it ends.
+  const itemMenu = (event: MouseEvent, item: BrowseItem) => {
+    if (busy.has(item.id)) {
+      event.preventDefault();
+      return;
+    }
     openMenu(event, [{ label: deleteLabel(confirmText), danger: true, onSelect: () => removeAtProvider(item) }]);
+  };
 
   const shown = useMemo(() => filterItems(items ?? [], filter), [items, filter]);
   const typeName = type.name.toLowerCase();
@@ -171,6 +178,7 @@ export function ProviderDetail({ entry, type, worldId, sceneId, sceneAssets, onC
                       type="button"
                       className="icon-button ab-item-more"
                       aria-label={`Actions for ${item.name}`}
+                      disabled={!!working}
                       onClick={(e) => {
                         const box = e.currentTarget.getBoundingClientRect();
                         itemMenu({ ...e, clientX: box.left, clientY: box.bottom, preventDefault: () => e.preventDefault(), stopPropagation: () => e.stopPropagation() } as MouseEvent, item);

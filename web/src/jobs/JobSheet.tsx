@@ -5,6 +5,7 @@ import { useBodyClass, useSheetOpen } from "../sheets/useSheetOpen";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { useBottomSheet } from "../ui/useBottomSheet";
 import { draftScopeOf } from "./jobSheetState";
+import { useDraftCarry } from "./useDraftCarry";
 import type { ComposerMessage } from "../composer/composerMessage";
 import { WorkspaceComposer } from "../composer/WorkspaceComposer";
 import { JobMenu } from "./JobMenu";
@@ -70,7 +71,8 @@ function OpenJobSheet({ jobId, pendingJob, sceneId, worldId, title, onClose, onN
   const frameJobId = frame?.jobId ?? jobId;
   const shownTitle = title || (frameJobId ? `Job ${frameJobId.slice(0, 8)}` : "New chat");
   const frameTitle = title || (frameJobId ? `Job ${frameJobId}` : "New chat");
-  const { scope, preserve, focusKey } = draftScopeOf(frame, jobId, pendingJob, sceneId);
+  const { scope, focusKey } = draftScopeOf(frame, jobId, pendingJob, sceneId);
+  const preserve = useDraftCarry(scope);
 
   const classes = "job-sheet open" + (popped ? " job-sheet-zoom" : "") + (docked ? " job-sheet-docked" : "");
   return (

@@ -42,9 +42,11 @@ export interface ScenePaneProps {
   // The demo's sample scene: shown as it is, never loaded.
   fixture?: SceneRecord;
   onOpenSidebar?: () => void;
+  // A change saved in the scene's settings, for the lists that show the scene.
+  onSceneUpdated?: (scene: SceneNode) => void;
 }
 
-export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePaneProps) {
+export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar, onSceneUpdated }: ScenePaneProps) {
   const record = useSceneRecord(sceneId, fixture);
   const { scene, error, setError, refresh, update } = record;
   const [selectMode, setSelectMode] = useState(false);
@@ -247,7 +249,10 @@ export function ScenePane({ sceneId, worldId, fixture, onOpenSidebar }: ScenePan
       />
       <SettingsSheet
         scene={settingsKey ? sceneNode : null}
-        onUpdated={(changed) => update((s) => ({ ...s, ...changed }))}
+        onUpdated={(changed) => {
+          update((s) => ({ ...s, ...changed }));
+          onSceneUpdated?.(changed);
+        }}
         onOpenMembers={() => setMembers("1")}
         onOpenUsage={() => setUsage("1")}
         onClose={() => setSettings(null)}

@@ -40,34 +40,37 @@ function SettingsForm({ scene, onClose, onUpdated, onOpenMembers, onOpenUsage }:
   typedDescription.current = description;
   const skipNameBlur = useRef(false);
 
-  const save = async (change: Record<string, unknown>) => {
+  // Answers whether the service took the change.
+  const save = async (change: Record<string, unknown>): Promise<boolean> => {
     setSaving(true);
     setError(null);
     try {
       onUpdated(await updateScene(scene.id, change));
+      return true;
     } catch (e) {
       setError((e as Error).message);
+      return false;
     } finally {
       setSaving(false);
     }
   };
 
-  const saveName = () => {
+  // A text counts as saved only once the service has taken it: a refused
+  // one is sent again on the next try, and Escape never brings it back.
+  const saveName = async () => {
     const trimmed = name.trim();
     if (trimmed === "" || trimmed === saved.current.name) return;
-    saved.current.name = trimmed;
-    void save({ name: trimmed });
+    if (await save({ name: trimmed })) saved.current.name = trimmed;
   };
 
-  const saveDescription = (text: string) => {
+  const saveDescription = async (text: string) => {
     if (text === saved.current.description) return;
-    saved.current.description = text;
-    void save({ description: text });
+    if (await save({ description: text })) saved.current.description = text;
   };
 
   // A field that goes away while it has the focus gets no blur, so what was
   // typed into the context is saved when the sheet closes, however it closes.
-  useEffect(() => () => saveDescription(typedDescription.current), []); // eslint-disable-line react-hooks/exhaustive-deps
+  useEffect(() => () => void saveDescription(typedDescription.current), []); // eslint-disable-line react-hooks/exhaustive-deps
 
   const toggles = [
     { section: "Visibility", title: "Visible to all world members", hint: "Anyone in the world can see this scene",
@@ -96,7 +99,7 @@ function SettingsForm({ scene, onClose, onUpdated, onOpenMembers, onOpenUsage }:
             onChange={(e) => setName(e.target.value)}
             onBlur={() => {
               if (skipNameBlur.current) skipNameBlur.current = false;
-              else saveName();
+              else void saveName();
             }}
             onKeyDown={(e) => {
               if (e.key === "Enter") {
@@ -122,7 +125,7 @@ function SettingsForm({ scene, onClose, onUpdated, onOpenMembers, onOpenUsage }:
             placeholder="What is this scene for? Give the AI context — tone, sources to prefer, conventions, etc."
             value={description}
             onChange={(e) => setDescription(e.target.value)}
-            onBlur={() => saveDescription(description)}
+            onBlur={() => void saveDescription(description)}
           />
         </section>
 

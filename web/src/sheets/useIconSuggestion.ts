@@ -17,6 +17,8 @@ export function useIconSuggestion(
     if (picked.current || trimmed.length < 2) return;
     let latest = true;
     const timer = setTimeout(() => {
+      // A pick made while the wait ran means the user wants no suggestion.
+      if (picked.current) return;
       suggestIcon(trimmed, kind).then(
         (answer) => {
           if (latest && !picked.current) apply(answer?.icon, answer?.tint);

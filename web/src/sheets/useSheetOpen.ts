@@ -6,18 +6,33 @@ import { useEffect, useRef } from "react";
 export function useSheetOpen(onEscape: (event: KeyboardEvent) => void, active = true): void {
   const handler = useRef(onEscape);
   handler.current = onEscape;
+  useBodyClass("sheet-open", active);
   useEffect(() => {
     if (!active) return;
-    document.body.classList.add("sheet-open");
     const onKey = (event: KeyboardEvent) => {
       if (event.key === "Escape") handler.current(event);
     };
     window.addEventListener("keydown", onKey);
-    return () => {
-      document.body.classList.remove("sheet-open");
-      window.removeEventListener("keydown", onKey);
-    };
+    return () => window.removeEventListener("keydown", onKey);
   }, [active]);
+}
+
+// Sheets stack (an asset sheet over a docked job sheet), so a class stays on
+// the body until the last of its holders lets go.
+const holders = new Map<string, number>();
+
+function holdBodyClass(name: string): () => void {
+  holders.set(name, (holders.get(name) ?? 0) + 1);
+  document.body.classList.add(name);
+  return () => {
+    const left = (holders.get(name) ?? 1) - 1;
+    if (left > 0) {
+      holders.set(name, left);
+      return;
+    }
+    holders.delete(name);
+    document.body.classList.remove(name);
+  };
 }
 
 // A class on the body while `active` holds, for layouts outside the sheet
@@ -25,7 +40,6 @@ export function useSheetOpen(onEscape: (event: KeyboardEvent) => void, active = 
 export function useBodyClass(name: string, active: boolean): void {
   useEffect(() => {
     if (!active) return;
-    document.body.classList.add(name);
-    return () => document.body.classList.remove(name);
+    return holdBodyClass(name);
   }, [name, active]);
 }

@@ -160,6 +160,8 @@ export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () 
     setSheet(null);
   };
 
+  const { edit: editScenes } = sceneList;
+  const mergeSceneUpdate = useCallback((updated: SceneNode) => editScenes((list) => merged(list, updated)), [editScenes]);
   const closeAccount = useCallback(() => setAccountOpen(false), []);
   const closeSheet = useCallback(() => setSheet(null), []);
   const worldSheet = currentWorld && sheet ? sheet.kind : null;
@@ -211,7 +213,13 @@ export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () 
       />
       <main className="main-pane">
         {currentScene && currentWorld ? (
-          <ScenePane key={currentScene.id} sceneId={currentScene.id} worldId={currentWorld.id} onOpenSidebar={drawer.show} />
+          <ScenePane
+            key={currentScene.id}
+            sceneId={currentScene.id}
+            worldId={currentWorld.id}
+            onOpenSidebar={drawer.show}
+            onSceneUpdated={mergeSceneUpdate}
+          />
         ) : (
           <div className="empty-state">
             <p className="muted">Select a scene to get started.</p>
@@ -232,7 +240,7 @@ export function AppShell({ user, onSignOut }: { user: UserRecord; onSignOut: () 
       <SettingsSheet
         scene={sheet?.kind === "sceneSettings" ? sheet.scene : null}
         onClose={closeSheet}
-        onUpdated={(updated) => sceneList.edit((list) => merged(list, updated))}
+        onUpdated={mergeSceneUpdate}
       />
       <MembersSheet scene={worldSheet === "members" ? currentWorld : null} onClose={closeSheet} />
       <UsageSheet scene={worldSheet === "usage" ? currentWorld : null} isRoot onClose={closeSheet} />

@@ -2,7 +2,7 @@ import { useMemo, useState } from "react";
 import { ContextMenuProvider } from "../ui/contextMenu";
 import { Glyph } from "../ui/glyphs/glyphs";
 import { WorldBadge } from "../shell/WorldBadge";
-import { SHEET_DETENTS, Sheet } from "../sheets/Sheet";
+import { SearchSheet } from "../sheets/SearchSheet";
 import { closeSearch, useSearchShortcut } from "../shell/useSearchShortcut";
 import { useQueryParam } from "../view/viewState";
 import { ScenePane } from "../scene/ScenePane";
@@ -79,7 +79,7 @@ export function DemoShell() {
           <main className="main-pane">{pane}</main>
         </div>
       )}
-      {search && <Sheet title="Search" {...SHEET_DETENTS.search} onClose={closeSearch} />}
+      <SearchSheet open={!!search} onClose={closeSearch} />
     </ContextMenuProvider>
   );
 }

@@ -10,8 +10,20 @@ export const FULL_DEMO_SCENE: SceneRecord & { id: string; name: string } = {
     { id: "ast_demo_checklist", type: "quenro/note", name: "Launch checklist", icon: "list.bullet", color: "f0a500",
       view_config: { sort_order: 0, widget_size: 4, widget_rows: 2 },
       widget_data: { type: "document", content: "# Launch checklist\n\n- [x] Freeze features\n- [ ] Store listing copy" } },
-    { id: "ast_demo_signups", type: "quenro/webview", name: "Signups", icon: "chart.line.uptrend.xyaxis", color: "22c55e",
-      view_config: { sort_order: 1, widget_size: 4, widget_rows: 4 }, widget_data: { subtitle: "Live signups by channel" } },
+    // Drawn from its own data: the demo has no service that could render a web widget.
+    { id: "ast_demo_signups", type: "posthog/insight", name: "Signups", icon: "chart.line.uptrend.xyaxis", color: "22c55e",
+      view_config: { sort_order: 1, widget_size: 4, widget_rows: 4 },
+      widget_data: {
+        type: "list",
+        subtitle: "Signups by channel this week",
+        items: [
+          { id: "podcasts", title: "Podcasts", detail: "412", badge: { text: "+18%", color: "22c55e" } },
+          { id: "search", title: "Search", detail: "356", badge: { text: "+6%", color: "22c55e" } },
+          { id: "newsletter", title: "Newsletter", detail: "221", badge: { text: "−3%", color: "f97316" } },
+          { id: "referrals", title: "Referrals", detail: "148", badge: { text: "+31%", color: "22c55e" } },
+          { id: "social", title: "Social", detail: "97", badge: { text: "+2%", color: "22c55e" } },
+        ],
+      } },
     { id: "ast_demo_budget", type: "google_sheets/spreadsheet", name: "Channel budget", icon: "tablecells", color: "0f9d58",
       view_config: { sort_order: 2, widget_size: 4, widget_rows: 2 },
       widget_data: { type: "table", headers: ["Channel", "Budget"], rows: [["Podcasts", "$12,000"], ["Search", "$9,500"]] } },

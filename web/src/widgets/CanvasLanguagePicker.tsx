@@ -8,7 +8,6 @@ export function CanvasLanguagePicker() {
   const version = useTranslationVersion();
   const languages = useMemo(() => offeredLanguages(getServerUrl()), [version]); // eslint-disable-line react-hooks/exhaustive-deps
   const current = pageLanguage();
-  const sorted = useMemo(() => [...languages].sort((a, b) => a.name.localeCompare(b.name)), [languages]);
   return (
     <select
       className={"canvas-language-picker" + (current ? " active" : "")}
@@ -19,7 +18,7 @@ export function CanvasLanguagePicker() {
     >
       <option value="">Original</option>
       {current && !languages.some((l) => l.code === current) && <option value={current}>{current.toUpperCase()}</option>}
-      {sorted.map((l) => (
+      {languages.map((l) => (
         <option key={l.code} value={l.code}>
           {l.name}
         </option>

@@ -39,7 +39,7 @@ export function WebWidgetFrame({ asset, selectMode, anchors, onToggleAnchor, onO
   const address = webWidgetAddress(asset, getServerUrl(), getToken());
   const origin = frameOrigin(address);
   const frame = useRef<HTMLIFrameElement>(null);
-  const { loaded, onLoad } = useFrameLoad(address);
+  const { loaded, loads, onLoad } = useFrameLoad(address);
   useTranslationVersion();
   const language = effectiveLanguage(asset.id);
   const interactive = asset.view_config?.interactive === true;
@@ -53,13 +53,13 @@ export function WebWidgetFrame({ asset, selectMode, anchors, onToggleAnchor, onO
   const anchorKey = JSON.stringify(anchors.map((a) => [a.anchor ?? null, a.name ?? ""]));
   const selected = useMemo(() => setSelectedMessage(anchors), [anchorKey]); // eslint-disable-line react-hooks/exhaustive-deps
   useEffect(() => {
-    if (!loaded) return;
+    if (loads === 0) return;
     post(setModeMessage(selectMode));
     post(selected);
-  }, [loaded, post, selectMode, selected]);
+  }, [loads, post, selectMode, selected]);
   useEffect(() => {
-    if (loaded) post(setTranslateMessage(language));
-  }, [loaded, post, language]);
+    if (loads > 0) post(setTranslateMessage(language));
+  }, [loads, post, language]);
 
   const toggle = useRef(onToggleAnchor);
   toggle.current = onToggleAnchor;
