@@ -1,6 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { expectAccessible as axeCheck } from "./axe";
+import { expectAccessibleAtRest as expectAccessible } from "./axe";
 import { SEED_EMAIL, signedInPage, useBrowserTest } from "./harness";
 
 const ui = useBrowserTest(signedInPage);
@@ -31,13 +31,6 @@ async function say(page: Page, text: string): Promise<void> {
 const transcript = (page: Page) => page.getByRole("log", { name: "Conversation" });
 const idle = (page: Page) => page.getByRole("button", { name: "Send" }).and(page.getByText("Send")).waitFor();
 
-// Checked at rest: running rows pulse, and a frame caught mid-pulse says
-// nothing about the colours a reader sees.
-async function expectAccessible(page: Page): Promise<void> {
-  await page.emulateMedia({ reducedMotion: "reduce" });
-  await axeCheck(page);
-  await page.emulateMedia({ reducedMotion: null });
-}
 
 async function shoot(page: Page, name: string): Promise<void> {
   if (!SHOTS) return;
