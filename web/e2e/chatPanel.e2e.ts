@@ -102,6 +102,30 @@ describe("the chat panel against the service", () => {
     expect(await page.locator(".quenro-chat-ask-pill").allTextContents()).toEqual(["Leadership", "Funnel", "Revenue", "Friday"]);
   });
 
+  it("shows answers the service did not take on the stepper, which sends them again", async () => {
+    const page = await openPanel("asks-questions");
+    await say(page, "Write the report");
+    await page.getByText("Question 1 of 3").waitFor();
+    await page.getByRole("radio", { name: /Marketing/ }).click();
+    await page.getByRole("button", { name: "Next" }).click();
+    await page.getByRole("checkbox", { name: /Retention/ }).click();
+    await page.getByRole("button", { name: "Next" }).click();
+    await page.getByPlaceholder("Type your answer").fill("Monday");
+    await ui.stage.service.control("POST", "/__test/fail", { method: "POST", path: "/v1/responses", status: 500 });
+    await page.getByRole("button", { name: "Submit" }).click();
+    const card = page.locator(".quenro-chat-ask");
+    await expect.poll(() => card.getByRole("alert").textContent()).toBe("Could not send the answer: Request failed (500)");
+    await idle(page);
+    expect(await page.getByPlaceholder("Type your answer").inputValue()).toBe("Monday");
+    await expectAccessible(page);
+    await shoot(page, "chat-question-unsent");
+    await page.getByRole("button", { name: "Submit" }).click();
+    await expect.poll(() => transcript(page).textContent()).toContain("Thanks. Writing it for Marketing.");
+    expect(await page.locator(".quenro-chat-op-delivery").count()).toBe(0);
+    const outputs = (await requests()).filter((r) => r.kind === "output").map((r) => JSON.parse(r.body.input[0].output));
+    expect(outputs).toEqual([{ answers: { "Who is the report for?": "Marketing", "Which sections should it have?": ["Retention"], "When do you need it?": "Monday" } }]);
+  });
+
   it("follows a program's live steps and folds it once done; a failing step opens it", async () => {
     let page = await openPanel("runs-program", { pauseMs: 250 });
     await say(page, "Analyse the funnel");

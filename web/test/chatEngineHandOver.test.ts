@@ -6,7 +6,7 @@ import { ChatEngine, type ChatOptions, type ClientToolRunner } from "../src/chat
 import { HOST_TOOL_NAMES } from "../src/host/hostTools";
 import { NO_RESPONSE_ID } from "../src/chat/errors";
 import { isToolPart, type ToolCall } from "../src/chat/types";
-import { chooseAgent, sentOutputs } from "../e2e/chatSteps";
+import { chatJobs, chooseAgent, sentOutputs } from "../e2e/chatSteps";
 import { SEED_EMAIL, SEED_PASSWORD, StandInService } from "../e2e/harness";
 
 let service: StandInService;
@@ -156,6 +156,24 @@ describe("a call this computer runs", () => {
     expect(text(engine)).toContain('Noted: "Never mind that". The folder list is still pending.');
     await expect.poll(() => engine.getState().isStreaming, LONG).toBe(false);
     expect(engine.getState().error).toBeNull();
+  });
+});
+
+describe("answers of the user's own", () => {
+  it("are kept when the service does not take them, and sent again by a plain approval", async () => {
+    await chooseAgent(service, "asks-questions");
+    const engine = startEngine();
+    await engine.send("Write the report");
+    const asked = suspendedCall(engine)!;
+    expect(asked.name).toBe("ask_user");
+    const answers = { "Who is the report for?": "Leadership" };
+    await service.control("POST", "/__test/fail", { method: "POST", path: "/v1/responses", status: 500 });
+    await engine.approve(asked.id, { result: { answers } });
+    expect(suspendedCall(engine)).toMatchObject({ id: asked.id, deliveryError: "Request failed (500)" });
+    await engine.approve(asked.id);
+    await expect.poll(() => text(engine), LONG).toContain("Thanks. Writing it for **Leadership**.");
+    const [job] = await chatJobs(service);
+    expect(job!.requests.filter((r) => r.kind !== "turn").map((r) => [r.kind, JSON.parse(r.body.input[0].output)])).toEqual([["output", { answers }]]);
   });
 });
 

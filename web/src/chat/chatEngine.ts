@@ -58,8 +58,9 @@ interface Operation {
   abort: AbortController;
 }
 
-// What a client tool answered, kept until the service has taken it, so that
-// a failed hand-over can be tried again without running the tool twice.
+// What a client tool or the user answered, kept until the service has taken
+// it, so that a failed hand-over can be tried again without running the tool
+// twice or asking the user again.
 interface Delivery {
   output: string;
   status: "running" | "rejected";
@@ -133,7 +134,7 @@ export class ChatEngine {
   };
 
   approve = async (callId: string, given?: { result?: unknown }): Promise<void> => {
-    if (given !== undefined && "result" in given) return this.deliver(callId, { output: outputText(given.result), status: "running" });
+    if (given !== undefined && "result" in given) return this.handOver(callId, { output: outputText(given.result), status: "running" });
     const kept = this.undelivered.get(callId);
     if (kept !== undefined) return this.deliver(callId, kept);
     const call = this.list.findCall(callId);
@@ -186,8 +187,15 @@ export class ChatEngine {
       delivery = { output: failure instanceof Error ? failure.message : String(failure), status: "rejected" };
     }
     if (this.life.signal.aborted) return;
-    this.undelivered.set(call.id, delivery);
-    await this.deliver(call.id, delivery);
+    await this.handOver(call.id, delivery);
+  }
+
+  // An answer of this computer's or of the user's own (the answers to the
+  // agent's questions) is kept until the service has taken it, so that a
+  // plain approval offers it again instead of asking for it once more.
+  private handOver(callId: string, delivery: Delivery): Promise<void> {
+    if (!this.delivering.has(callId)) this.undelivered.set(callId, delivery);
+    return this.deliver(callId, delivery);
   }
 
   // Hands a result or a rejection to the service. Once started, the hand-over
