@@ -14,3 +14,11 @@ export async function expectAccessible(page: Page, options: { include?: string; 
     .map((v) => `${v.impact} ${v.id}: ${v.help} — ${v.nodes.map((n) => n.target.join(" ")).slice(0, 5).join(", ")}`);
   expect(grave).toEqual([]);
 }
+
+// Checked at rest: running and waiting rows pulse, and a frame caught
+// mid-pulse says nothing about the colours a reader sees.
+export async function expectAccessibleAtRest(page: Page): Promise<void> {
+  await page.emulateMedia({ reducedMotion: "reduce" });
+  await expectAccessible(page);
+  await page.emulateMedia({ reducedMotion: null });
+}

@@ -1,5 +1,6 @@
 import type { Page, Route } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { expectAccessibleAtRest } from "./axe";
 import { signedInPage, useBrowserTest } from "./harness";
 import { chatJobs, conversation, gaps, idle, openChat, requestTimes, say } from "./chatSteps";
 
@@ -27,6 +28,9 @@ const eventStream = (...blocks: string[]) => ({
 const delta = (text: string) => `event: response.output_text.delta\ndata: ${JSON.stringify({ delta: text })}\n\n`;
 const completed = 'event: response.completed\ndata: {"response":{"status":"completed"}}\n\n';
 
+// Every wait of the follow's back-off ends at once: someone looks at the page.
+const lookedAtAgainAndAgain = (page: Page) => page.evaluate(() => setInterval(() => document.dispatchEvent(new Event("visibilitychange")), 100));
+
 describe("following a job after its stream", () => {
   it("retries failed snapshots ever longer apart while catching up, and looks again at once when the page is shown", async () => {
     // Long enough a stream that the failures are armed before it ends.
@@ -41,7 +45,7 @@ describe("following a job after its stream", () => {
     // The page cannot be seen to begin its wait, so it is shown again and
     // again from the third request on.
     await expect.poll(() => snapshots.length, { timeout: 10_000 }).toBe(3);
-    await page.evaluate(() => setInterval(() => document.dispatchEvent(new Event("visibilitychange")), 100));
+    await lookedAtAgainAndAgain(page);
     await expect.poll(() => snapshots.length, { timeout: 10_000 }).toBe(4);
     const [first, second, third] = gaps(snapshots);
     expect(first).toBeGreaterThanOrEqual(950);
@@ -100,6 +104,71 @@ describe("following a job after its stream", () => {
     const text = await conversation(page).textContent();
     expect(text!.includes("Rewritten by the service.")).toBe(rewritten);
     expect(text!.includes("answers are scripted")).toBe(!rewritten);
+  });
+});
+
+describe("a snapshot the panel cannot take as it is", () => {
+  it.each([
+    ["a page that is not JSON", "<html><body>Sign in to the hotel network</body></html>"],
+    ["a JSON list", "[]"],
+    ["JSON null", "null"],
+  ])("answered with success as %s is tried a few times, then shown as the error, and the composer is back", async (_, body) => {
+    const page = await openChat(ui, "reply");
+    let served = 0;
+    await page.route(
+      (url) => isSnapshot(url),
+      (route) => {
+        served++;
+        return route.fulfill({ status: 200, headers: { "content-type": "application/json", "access-control-allow-origin": "*" }, body });
+      },
+    );
+    await lookedAtAgainAndAgain(page);
+    await say(page, "Hello there");
+    await expect.poll(() => alert(page).textContent(), { timeout: 15_000 }).toContain("The service's snapshot of this job is not a JSON object");
+    await idle(page);
+    expect(served).toBe(5);
+    expect(await catchingUp(page).count()).toBe(0);
+    expect(await conversation(page).textContent()).toContain("answers are scripted");
+    await page.getByRole("textbox", { name: "Message" }).fill("Still here?");
+    expect(await page.getByRole("button", { name: "Send" }).isEnabled()).toBe(true);
+  });
+
+  it("shows damaged calls as rows and keeps the conversation and the composer", async () => {
+    const page = await openChat(ui, "reply");
+    const damaged = [
+      { id: "a", name: {} },
+      { id: "b", name: null },
+      { id: "c", name: 7 },
+      { id: "d", status: { state: "done" } },
+      { id: "e", icon: { name: "doc" } },
+      { id: "f", title: 42 },
+      { id: "g", name: "run_program", input: undefined, status: "running" },
+      { id: "h", name: "host_list_dir", status: "suspended", target: "client", target_asset_id: "host_other" },
+    ];
+    await page.route(
+      (url) => isSnapshot(url),
+      async (route) => {
+        const real = await route.fetch();
+        const snapshot = await real.json();
+        // Each after a text of its own, so none is folded away.
+        for (const [i, fields] of damaged.entries()) {
+          const tool = { name: "lookup_page", status: "completed", input: {}, ...fields };
+          snapshot.messages.push({ id: `damaged_${i}`, role: "assistant", parts: [{ type: "text", text: `Step ${i}.` }, { type: "tool", tool }] });
+        }
+        await route.fulfill({ response: real, json: snapshot });
+      },
+    );
+    await say(page, "Hello there");
+    await expect.poll(() => conversation(page).textContent(), { timeout: 15_000 }).toContain("Step 7.");
+    await idle(page);
+    expect(await page.getByText("Something broke while rendering.").count()).toBe(0);
+    expect(await conversation(page).textContent()).toContain("answers are scripted");
+    expect(await page.locator(".quenro-chat-op").count()).toBe(damaged.length);
+    expect(await page.locator(".quenro-chat-part-failed").count()).toBe(0);
+    await page.getByRole("button", { name: "Run" }).waitFor();
+    await page.getByRole("textbox", { name: "Message" }).fill("Still here?");
+    expect(await page.getByRole("button", { name: "Send" }).isEnabled()).toBe(true);
+    await expectAccessibleAtRest(page);
   });
 });
 

@@ -1,6 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { expectAccessible as axeCheck } from "./axe";
+import { expectAccessibleAtRest as expectAccessible } from "./axe";
 import { SEED_EMAIL, signedInPage, useBrowserTest } from "./harness";
 
 const ui = useBrowserTest(signedInPage);
@@ -31,13 +31,6 @@ async function say(page: Page, text: string): Promise<void> {
 const transcript = (page: Page) => page.getByRole("log", { name: "Conversation" });
 const idle = (page: Page) => page.getByRole("button", { name: "Send" }).and(page.getByText("Send")).waitFor();
 
-// Checked at rest: running rows pulse, and a frame caught mid-pulse says
-// nothing about the colours a reader sees.
-async function expectAccessible(page: Page): Promise<void> {
-  await page.emulateMedia({ reducedMotion: "reduce" });
-  await axeCheck(page);
-  await page.emulateMedia({ reducedMotion: null });
-}
 
 async function shoot(page: Page, name: string): Promise<void> {
   if (!SHOTS) return;
@@ -107,6 +100,30 @@ describe("the chat panel against the service", () => {
       answers: { "Who is the report for?": "Leadership", "Which sections should it have?": ["Funnel", "Revenue"], "When do you need it?": "Friday" },
     });
     expect(await page.locator(".quenro-chat-ask-pill").allTextContents()).toEqual(["Leadership", "Funnel", "Revenue", "Friday"]);
+  });
+
+  it("shows answers the service did not take on the stepper, which sends them again", async () => {
+    const page = await openPanel("asks-questions");
+    await say(page, "Write the report");
+    await page.getByText("Question 1 of 3").waitFor();
+    await page.getByRole("radio", { name: /Marketing/ }).click();
+    await page.getByRole("button", { name: "Next" }).click();
+    await page.getByRole("checkbox", { name: /Retention/ }).click();
+    await page.getByRole("button", { name: "Next" }).click();
+    await page.getByPlaceholder("Type your answer").fill("Monday");
+    await ui.stage.service.control("POST", "/__test/fail", { method: "POST", path: "/v1/responses", status: 500 });
+    await page.getByRole("button", { name: "Submit" }).click();
+    const card = page.locator(".quenro-chat-ask");
+    await expect.poll(() => card.getByRole("alert").textContent()).toBe("Could not send the answer: Request failed (500)");
+    await idle(page);
+    expect(await page.getByPlaceholder("Type your answer").inputValue()).toBe("Monday");
+    await expectAccessible(page);
+    await shoot(page, "chat-question-unsent");
+    await page.getByRole("button", { name: "Submit" }).click();
+    await expect.poll(() => transcript(page).textContent()).toContain("Thanks. Writing it for Marketing.");
+    expect(await page.locator(".quenro-chat-op-delivery").count()).toBe(0);
+    const outputs = (await requests()).filter((r) => r.kind === "output").map((r) => JSON.parse(r.body.input[0].output));
+    expect(outputs).toEqual([{ answers: { "Who is the report for?": "Marketing", "Which sections should it have?": ["Retention"], "When do you need it?": "Monday" } }]);
   });
 
   it("follows a program's live steps and folds it once done; a failing step opens it", async () => {

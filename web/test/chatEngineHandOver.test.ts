@@ -2,10 +2,11 @@
 // call this computer runs, and when. The runner is the engine's own option,
 // given here as the desktop program would give it.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { ChatEngine, type ClientToolRunner } from "../src/chat/chatEngine";
+import { ChatEngine, type ChatOptions, type ClientToolRunner } from "../src/chat/chatEngine";
+import { HOST_TOOL_NAMES } from "../src/host/hostTools";
 import { NO_RESPONSE_ID } from "../src/chat/errors";
 import { isToolPart, type ToolCall } from "../src/chat/types";
-import { chooseAgent, sentOutputs } from "../e2e/chatSteps";
+import { chatJobs, chooseAgent, sentOutputs } from "../e2e/chatSteps";
 import { SEED_EMAIL, SEED_PASSWORD, StandInService } from "../e2e/harness";
 
 let service: StandInService;
@@ -30,8 +31,8 @@ afterEach(() => {
   for (const engine of engines.splice(0)) engine.dispose();
 });
 
-function startEngine(onClientTool?: ClientToolRunner): ChatEngine {
-  const engine = new ChatEngine(() => ({ scene: "scn_launch", baseUrl: service.url, authToken: token, onClientTool }));
+function startEngine(onClientTool?: ClientToolRunner, options: Partial<ChatOptions> = {}): ChatEngine {
+  const engine = new ChatEngine(() => ({ scene: "scn_launch", baseUrl: service.url, authToken: token, onClientTool, ...options }));
   engines.push(engine);
   return engine;
 }
@@ -155,6 +156,93 @@ describe("a call this computer runs", () => {
     expect(text(engine)).toContain('Noted: "Never mind that". The folder list is still pending.');
     await expect.poll(() => engine.getState().isStreaming, LONG).toBe(false);
     expect(engine.getState().error).toBeNull();
+  });
+});
+
+describe("answers of the user's own", () => {
+  it("are kept when the service does not take them, and sent again by a plain approval", async () => {
+    await chooseAgent(service, "asks-questions");
+    const engine = startEngine();
+    await engine.send("Write the report");
+    const asked = suspendedCall(engine)!;
+    expect(asked.name).toBe("ask_user");
+    const answers = { "Who is the report for?": "Leadership" };
+    await service.control("POST", "/__test/fail", { method: "POST", path: "/v1/responses", status: 500 });
+    await engine.approve(asked.id, { result: { answers } });
+    expect(suspendedCall(engine)).toMatchObject({ id: asked.id, deliveryError: "Request failed (500)" });
+    await engine.approve(asked.id);
+    await expect.poll(() => text(engine), LONG).toContain("Thanks. Writing it for **Leadership**.");
+    const [job] = await chatJobs(service);
+    expect(job!.requests.filter((r) => r.kind !== "turn").map((r) => [r.kind, JSON.parse(r.body.input[0].output)])).toEqual([["output", { answers }]]);
+  });
+});
+
+// Snapshots answered without their messages, so the list stays the one the
+// stream built and its reading of each call decides what runs.
+function keepStreamedList(): void {
+  const real = globalThis.fetch.bind(globalThis);
+  vi.spyOn(globalThis, "fetch").mockImplementation(async (input, init) => {
+    const answer = await real(input, init);
+    if (!String(input).includes("/v2/jobs/") || !answer.ok) return answer;
+    const { messages: _left, ...rest } = (await answer.json()) as Record<string, unknown>;
+    return new Response(JSON.stringify(rest), { status: answer.status, headers: answer.headers });
+  });
+}
+
+describe("a call addressed to a computer", () => {
+  const THIS_COMPUTER = "host_0123456789abcdef01234567";
+  const harness = { clientToolTargetId: THIS_COMPUTER, clientToolNames: HOST_TOOL_NAMES };
+  const listing = [{ name: "host_list_dir", input: { path: "~" } }];
+  const readers = [
+    ["as streamed", keepStreamedList],
+    ["from the snapshot", () => {}],
+  ] as const;
+
+  // The turn ends with the call waiting for this computer or a click.
+  describe.each(readers)("read %s", (_, source) => {
+    it.each([
+      ["another computer, named in snake case", { targetAssetId: "host_other", addressKey: "target_asset_id" }],
+      ["a list", { targetAssetId: [THIS_COMPUTER] }],
+      ["a number", { targetAssetId: 7 }],
+      ["an object", { targetAssetId: { id: THIS_COMPUTER } }],
+      ["true", { targetAssetId: true }],
+    ])("waits for a click when the address is %s, and runs once clicked", async (_, address) => {
+      source();
+      await chooseAgent(service, "host-tools", { calls: listing, ...address });
+      const given: ToolCall[] = [];
+      const engine = startEngine(async (call) => {
+        given.push(call);
+        return { output: ["notes.txt"] };
+      }, harness);
+      await engine.send("What is in my home folder?");
+      expect(engine.getState()).toMatchObject({ isStreaming: false, error: null });
+      const waiting = suspendedCall(engine)!;
+      expect(waiting).toMatchObject({ name: "host_list_dir", target: "client" });
+      expect(given).toEqual([]);
+      expect(await outputs()).toEqual([]);
+      await engine.approve(waiting.id);
+      await expect.poll(() => text(engine), LONG).toContain("All done.");
+      expect(given.map((c) => c.id)).toEqual([waiting.id]);
+      expect((await outputs()).map((r) => r.body.input[0].output)).toEqual(['["notes.txt"]']);
+    });
+
+    it.each([
+      ["this computer, named in snake case", { targetAssetId: THIS_COMPUTER, addressKey: "target_asset_id" }],
+      ["this computer", { targetAssetId: THIS_COMPUTER }],
+      ["no computer", {}],
+      ["null", { targetAssetId: null }],
+    ])("runs without a click when the address is %s", async (_, address) => {
+      source();
+      await chooseAgent(service, "host-tools", { calls: listing, ...address });
+      let runs = 0;
+      const engine = startEngine(async () => {
+        runs++;
+        return { output: ["notes.txt"] };
+      }, harness);
+      await engine.send("What is in my home folder?");
+      await expect.poll(() => text(engine), LONG).toContain("All done.");
+      expect(runs).toBe(1);
+    });
   });
 });
 

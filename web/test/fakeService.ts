@@ -16,6 +16,7 @@ export interface Answer {
   status?: number;
   statusText?: string;
   body?: unknown;
+  headers?: Record<string, string>;
   // When set, the answer waits until the test calls release().
   hold?: boolean;
 }
@@ -46,7 +47,7 @@ export class FakeService {
         const answer = route ? route(seen) : { status: 404, body: "" };
         const send = () => {
           const text = typeof answer.body === "string" ? answer.body : JSON.stringify(answer.body ?? null);
-          res.writeHead(answer.status ?? 200, answer.statusText ?? "", { "Content-Type": "application/json" });
+          res.writeHead(answer.status ?? 200, answer.statusText ?? "", { "Content-Type": "application/json", ...answer.headers });
           res.end(text);
         };
         if (answer.hold) this.held.push(send);

@@ -7,7 +7,11 @@ export interface ToolCallSpec {
   input?: Record<string, unknown>;
   // "client" for a call this computer runs; absent for one the user approves.
   target?: "client" | "approval";
-  targetAssetId?: string;
+  // The computer the call is meant for, as the event carries it (any JSON,
+  // so tests can send one that is not a text), under `addressKey`
+  // ("targetAssetId" unless set).
+  targetAssetId?: unknown;
+  addressKey?: "targetAssetId" | "target_asset_id";
   icon?: string;
   title?: string;
   effect?: string;

@@ -20,7 +20,8 @@ function fiveTools(dir: string): PlannedCall[] {
 // Calls tools on this computer, one after the other, each addressed to the
 // client: `params.calls` (a list of {name, input}) or else the five host
 // tools on `params.dir` ("~/quenro-agent" by default). `params.targetAssetId`
-// addresses the calls to one computer.
+// addresses the calls to one computer, sent as it stands (whatever JSON it
+// is) under `params.addressKey` ("targetAssetId" unless set).
 export const hostTools: Agent = {
   async run(ctx) {
     const planned = Array.isArray(ctx.params.calls)
@@ -29,7 +30,8 @@ export const hostTools: Agent = {
     await stream(ctx, "Let me look at this computer.");
     for (const { name, input } of planned) {
       const spec: ToolCallSpec = { name, input, target: "client", effect: name === "host_write_file" || name === "host_exec" ? "write" : "read" };
-      if (typeof ctx.params.targetAssetId === "string") spec.targetAssetId = ctx.params.targetAssetId;
+      if (ctx.params.targetAssetId !== undefined) spec.targetAssetId = ctx.params.targetAssetId;
+      if (ctx.params.addressKey === "target_asset_id") spec.addressKey = "target_asset_id";
       const { call, outcome } = await ctx.callTool(spec);
       const output = settle(ctx, call, outcome);
       ctx.text(output === null ? `\n\n${name} did not work out.` : `\n\n${name} answered.`);

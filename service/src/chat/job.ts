@@ -220,7 +220,8 @@ export class ChatJob {
     const call = { id: newId("call"), name: spec.name };
     const event: Record<string, unknown> = { id: call.id, name: spec.name, input: spec.input ?? {} };
     if (spec.target === "client") event.target = "client";
-    for (const key of ["targetAssetId", "icon", "title", "effect"] as const) if (spec[key] !== undefined) event[key] = spec[key];
+    if (spec.targetAssetId !== undefined) event[spec.addressKey ?? "targetAssetId"] = spec.targetAssetId;
+    for (const key of ["icon", "title", "effect"] as const) if (spec[key] !== undefined) event[key] = spec[key];
     const outcome = new Promise<ToolOutcome>((resolve) => {
       this.waiting = { callId: call.id, ready: false, resolve };
     });

@@ -38,6 +38,8 @@ const DECORATIONS: Record<string, string> = {
   preview: "preview",
   target: "target",
   targetAssetId: "targetAssetId",
+  // Kept as the event spelled it: a snapshot may name the address either way.
+  target_asset_id: "target_asset_id",
 };
 
 export class Transcript {

@@ -16,10 +16,12 @@ export async function control(app, method, route, body) {
   return answer.json();
 }
 
-// A new chat in the panel whose agent makes these calls, once the page has
-// told the service what this computer is (that rides on the first request).
-export async function openChat(app, calls) {
-  await control(app, "POST", "/__test/chat/agent", { agent: "host-tools", params: { calls } });
+// A new chat in the panel whose agent makes these calls (with the agent's
+// further `params`, such as the computer they are addressed to), once the
+// page has told the service what this computer is (that rides on the first
+// request).
+export async function openChat(app, calls, params = {}) {
+  await control(app, "POST", "/__test/chat/agent", { agent: "host-tools", params: { calls, ...params } });
   await openAppPage(app.driver, `${APP_INDEX}?v2chat=scn_launch`);
   await waitUntil(() => app.run(`return document.querySelector(".quenro-chat-input") !== null`), 15000, "the chat box");
   await waitUntil(() => app.run(`return localStorage.getItem("quenro.host.targetId") !== null`), 15000, "the host harness");

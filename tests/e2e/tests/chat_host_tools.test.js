@@ -23,8 +23,8 @@ describe("client tools in the chat panel", () => {
 
   // A new chat in the panel, with the agent that will answer it; answers a
   // reader of the job the message starts at the service.
-  async function startChat(calls, message) {
-    await openChat(app, calls);
+  async function startChat(calls, message, params = {}) {
+    await openChat(app, calls, params);
     await typeMessage(app, message);
     const { jobs } = await control(app, "GET", "/__test/chat/jobs");
     await sendMessage(app);
@@ -70,6 +70,26 @@ describe("client tools in the chat panel", () => {
     // The refusal shows on its row, not as the chat's error.
     assert.equal(await app.run(`return document.querySelectorAll(".quenro-chat-op-failed").length`), 1);
     assert.equal(await app.run(`return document.querySelector(".quenro-chat-error")`), null);
+  });
+
+  // The call waits with Run and Reject until it is clicked, however the
+  // stream and the snapshot after it spell its address.
+  it("asks before running a call meant for another computer or for one it cannot read", async () => {
+    fs.mkdirSync(path.join(app.home, "builds"), { recursive: true });
+    for (const address of [{ targetAssetId: "host_000000000000000000000000", addressKey: "target_asset_id" }, { targetAssetId: ["host_1"] }]) {
+      const job = await startChat([{ name: "host_list_dir", input: { path: "~/builds" } }], "What is in the builds folder?", address);
+      await waitUntil(async () => (await job())?.status === "waiting", 15000, "the call waiting for an answer");
+      const buttons = () => app.run(`return [...document.querySelectorAll(".quenro-chat-op-actions button")].map((b) => b.textContent)`);
+      await waitUntil(async () => (await buttons()).join() === "Run,Reject", 15000, "Run and Reject on the call");
+      // The follow has ended, and with it the last chance to run by itself.
+      await waitUntil(() => app.run(`return document.querySelector(".quenro-chat-send").textContent === "Send"`), 15000, "the chat at rest");
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.deepEqual(outputsOf(await job()), [], `nothing ran for ${JSON.stringify(address)}`);
+      await app.run(`document.querySelector(".quenro-chat-op-approve").click()`);
+      let seen;
+      await waitUntil(async () => outputsOf((seen = await job())).length === 1, 20000, "the listing at the service once Run was clicked");
+      assert.equal(JSON.parse(outputsOf(seen)[0].output).path, path.join(app.home, "builds"));
+    }
   });
 
   it("keeps the window answering while a long host_exec runs", async () => {

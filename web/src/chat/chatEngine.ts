@@ -1,4 +1,5 @@
 import { qualifiesForAutoRun } from "../host/autoRun";
+import { isObject } from "../widgets/values";
 import { backoffWait, FIRST_DELAY_MS, nextDelay, sleep } from "./backoffWait";
 import {
   errorFromAnswer,
@@ -9,6 +10,7 @@ import {
   NO_SCENE,
   snapshotFailureKind,
   StreamClosedBeforeTerminalError,
+  UnreadableSnapshotError,
 } from "./errors";
 import { localMessageId } from "./localMessageId";
 import { MessageList } from "./messageList";
@@ -56,8 +58,9 @@ interface Operation {
   abort: AbortController;
 }
 
-// What a client tool answered, kept until the service has taken it, so that
-// a failed hand-over can be tried again without running the tool twice.
+// What a client tool or the user answered, kept until the service has taken
+// it, so that a failed hand-over can be tried again without running the tool
+// twice or asking the user again.
 interface Delivery {
   output: string;
   status: "running" | "rejected";
@@ -66,6 +69,10 @@ interface Delivery {
 const CONFLICT_RETRIES = 4;
 const CONFLICT_STEP_MS = 300;
 const REATTACH_WORTH_MS = 1_000;
+// Snapshots in a row that may answer something other than a JSON object
+// before the follow gives up: the waits between them (1, 2, 4 and 8 s) climb
+// the back-off to its cap, long enough for a proxy's page or a restart.
+const UNREADABLE_SNAPSHOT_TRIES = 5;
 
 // One conversation with the service's agent: its message list, the turn
 // being streamed, the following of a job that still runs, and the hand-over
@@ -127,7 +134,7 @@ export class ChatEngine {
   };
 
   approve = async (callId: string, given?: { result?: unknown }): Promise<void> => {
-    if (given !== undefined && "result" in given) return this.deliver(callId, { output: outputText(given.result), status: "running" });
+    if (given !== undefined && "result" in given) return this.handOver(callId, { output: outputText(given.result), status: "running" });
     const kept = this.undelivered.get(callId);
     if (kept !== undefined) return this.deliver(callId, kept);
     const call = this.list.findCall(callId);
@@ -180,8 +187,15 @@ export class ChatEngine {
       delivery = { output: failure instanceof Error ? failure.message : String(failure), status: "rejected" };
     }
     if (this.life.signal.aborted) return;
-    this.undelivered.set(call.id, delivery);
-    await this.deliver(call.id, delivery);
+    await this.handOver(call.id, delivery);
+  }
+
+  // An answer of this computer's or of the user's own (the answers to the
+  // agent's questions) is kept until the service has taken it, so that a
+  // plain approval offers it again instead of asking for it once more.
+  private handOver(callId: string, delivery: Delivery): Promise<void> {
+    if (!this.delivering.has(callId)) this.undelivered.set(callId, delivery);
+    return this.deliver(callId, delivery);
   }
 
   // Hands a result or a rejection to the service. Once started, the hand-over
@@ -292,6 +306,7 @@ export class ChatEngine {
 
   private async followJob(op: Operation): Promise<void> {
     let delay = FIRST_DELAY_MS;
+    let unreadable = 0;
     for (;;) {
       op.abort.signal.throwIfAborted();
       let running = false;
@@ -301,8 +316,10 @@ export class ChatEngine {
         running = this.applySnapshot(await this.fetchSnapshot(op));
         if (!running) return;
         delay = FIRST_DELAY_MS;
+        unreadable = 0;
       } catch (error) {
         if (snapshotFailureKind(error, op.abort.signal) !== "retry") throw error;
+        if (error instanceof UnreadableSnapshotError && ++unreadable >= UNREADABLE_SNAPSHOT_TRIES) throw error;
         this.setState({ reconnecting: true });
       }
       if (running && (await this.reattach(op)) === "closed") continue;
@@ -315,9 +332,17 @@ export class ChatEngine {
     const options = this.options();
     const answer = await fetch(snapshotUrl(options.baseUrl, this.jobId!), { headers: authHeader(options), signal: op.abort.signal });
     if (!answer.ok) throw await errorFromAnswer(answer);
-    const snapshot: unknown = await answer.json();
+    // Read whole first, so a body that breaks off counts as the network
+    // failure it is, and only a body read whole can be unreadable.
+    const body = await answer.text();
     op.abort.signal.throwIfAborted();
-    if (typeof snapshot !== "object" || snapshot === null || Array.isArray(snapshot)) throw new Error("job snapshot is not an object");
+    let snapshot: unknown;
+    try {
+      snapshot = JSON.parse(body);
+    } catch {
+      throw new UnreadableSnapshotError();
+    }
+    if (!isObject(snapshot)) throw new UnreadableSnapshotError();
     return snapshot as JobSnapshot;
   }
 

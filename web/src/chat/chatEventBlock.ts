@@ -1,3 +1,4 @@
+import { targetAddress } from "./toolAddress";
 import type { ChatEvent, ToolPatch } from "./types";
 
 export interface BlockResult {
@@ -130,7 +131,7 @@ export function toolPatch(status: string, body: Json): ToolPatch | null {
   if (status === "failed") patch.error = body.error;
   if (status === "suspended") {
     patch.target = text(body.target) ?? "approval";
-    patch.targetAssetId = text(body.targetAssetId) ?? text(body.target_asset_id);
+    patch.targetAssetId = targetAddress(body);
   }
   const icon = text(body.icon);
   if (icon !== undefined) patch.icon = icon;

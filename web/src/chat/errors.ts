@@ -22,6 +22,15 @@ export class StreamClosedBeforeTerminalError extends Error {
   }
 }
 
+// A snapshot answered with success whose body is not a JSON object: a
+// proxy's page, a service mid-restart. Worth a few more tries, not endless ones.
+export class UnreadableSnapshotError extends Error {
+  constructor() {
+    super("The service's snapshot of this job is not a JSON object");
+    this.name = "UnreadableSnapshotError";
+  }
+}
+
 export const NO_SCENE = "ChatSurface: `scene` is required when starting a new conversation";
 export const NO_RESPONSE_ID = "useQuenroChat: cannot resume — no response_id captured yet (send a message first)";
 export const NO_BODY = "no response body";
@@ -49,8 +58,8 @@ export type FailureKind = "abort" | "final" | "retry";
 
 // What a failed snapshot means for the follow loop: an abort stops it
 // silently, a refusal of the service (below 500) ends it with the error, and
-// anything else (network, a service error, a body that is not JSON) is worth
-// another try.
+// anything else (network, a service error, a body that is not a JSON object)
+// is worth another try; the loop bounds the tries of the last.
 export function snapshotFailureKind(error: unknown, signal?: AbortSignal): FailureKind {
   if (isAbort(error, signal)) return "abort";
   if (error instanceof HttpError && error.status < 500) return "final";

@@ -8,6 +8,8 @@ export interface ToolCall {
   output?: unknown;
   error?: unknown;
   target?: string;
+  // The computer the call is meant for; "" when the service named one in a
+  // form that is no computer's id (see toolAddress).
   targetAssetId?: string;
   icon?: string;
   title?: string;

@@ -13,6 +13,8 @@ export function qualifiesForAutoRun(
   if (call.status !== "suspended" || call.target !== "client") return false;
   if (NEVER_AUTOMATIC.has(call.name)) return false;
   if (names !== undefined && !names.includes(call.name)) return false;
-  if (call.targetAssetId !== undefined) return typeof targetId === "string" && targetId !== "" && targetId === call.targetAssetId;
+  // An address that is not a text is no id of ours, whoever built the call.
+  const address: unknown = call.targetAssetId;
+  if (address !== undefined && address !== null) return typeof address === "string" && typeof targetId === "string" && targetId !== "" && targetId === address;
   return true;
 }

@@ -1,6 +1,7 @@
 import "./program.css";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { ChatMarkdown } from "../chat/parts/ChatMarkdown";
+import { DeliveryError } from "../chat/parts/DeliveryError";
 import type { ToolCall } from "../chat/types";
 import type { RowCallbacks } from "../chat/surface/callbacks";
 import { buildAnswers, isAnswered, readQuestions, type Answers, type Draft, type Question } from "./readQuestions";
@@ -65,7 +66,8 @@ export function QuestionStepper({ call, approve }: Props) {
   const field = useRef<HTMLInputElement>(null);
   const question = questions[current];
   const noOptions = question !== undefined && question.options.length === 0;
-  const active = call.status === "suspended" && submitted === null;
+  // Answers the service did not take are asked for again, as they were given.
+  const active = call.status === "suspended" && (submitted === null || call.deliveryError !== undefined);
   useEffect(() => {
     if (active && noOptions) field.current?.focus();
   }, [active, noOptions, current]);
@@ -167,6 +169,7 @@ export function QuestionStepper({ call, approve }: Props) {
         onChange={(event) => type(event.target.value)}
         onKeyDown={onKeyDown}
       />
+      <DeliveryError call={call} />
       <div className="quenro-chat-ask-actions">
         {questions.length > 1 && (
           <button type="button" className="quenro-chat-ask-back" disabled={current === 0} onClick={() => setCurrent(current - 1)}>

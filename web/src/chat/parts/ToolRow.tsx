@@ -3,6 +3,7 @@ import { memo, useState, type CSSProperties, type ReactNode } from "react";
 import type { ToolCall } from "../types";
 import { AssetPreview, type AssetRenderer } from "./AssetPreview";
 import { CallGlyph } from "./CallGlyph";
+import { DeliveryError } from "./DeliveryError";
 import { describeError } from "./describeError";
 import { callDuration, formatDuration } from "./durations";
 import { previewOf } from "./preview";
@@ -116,11 +117,7 @@ export const ToolRow = memo(function ToolRow({ call, count = 1, approve, reject,
         onToggle={() => setOpen(!open)}
         color={color}
       />
-      {call.deliveryError !== undefined && (
-        <div className="quenro-chat-op-delivery" role="alert">
-          Could not send the answer: {call.deliveryError}
-        </div>
-      )}
+      <DeliveryError call={call} />
       {call.status === "suspended" && <ReviewButtons call={call} approve={approve} reject={reject} />}
       {open && (preview && render ? <AssetPreview preview={preview} call={call} render={render} /> : <ToolDetail call={call} />)}
     </div>

@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import { AssetSelection } from "../parts/AssetSelection";
 import { ChatMarkdown } from "../parts/ChatMarkdown";
 import { isToolPart, type ChatMessage, type ChatPart, type ToolCall } from "../types";
@@ -5,6 +6,7 @@ import { childrenByParent, FOLDED_ROWS } from "./activity";
 import { ActivityFold } from "./ActivityFold";
 import type { RowCallbacks } from "./callbacks";
 import { FileView } from "./FileView";
+import { PartBoundary } from "./PartBoundary";
 import { ReasoningFold } from "./ReasoningFold";
 import { ReplyMarkdown } from "./ReplyMarkdown";
 import { ToolRun } from "./ToolRun";
@@ -29,32 +31,41 @@ export function ChatParts({ parts, role, streaming = false, ...callbacks }: Prop
   parts.forEach((part, i) => {
     if (isToolPart(part)) lastTool = i;
   });
-  const views = [];
+  const views: ReactNode[] = [];
+  // Each view fails alone; `of` is what a retry waits for.
+  const add = (key: string | number, of: unknown, view: ReactNode) =>
+    views.push(
+      <PartBoundary key={key} of={of}>
+        {view}
+      </PartBoundary>,
+    );
   for (let i = 0; i < parts.length; i++) {
     const part = parts[i]!;
     if (part.type === "text") {
       const text = textOf(part);
       if (text === "") continue;
-      if (role === "user") views.push(<p key={i} className="quenro-chat-user-text">{text}</p>);
-      else if (i < lastTool) views.push(<div key={i} className="quenro-chat-text-interstitial"><ChatMarkdown text={text} /></div>);
-      else views.push(<ReplyMarkdown key={i} text={text} streaming={streaming && i === parts.length - 1} />);
+      if (role === "user") add(i, part, <p className="quenro-chat-user-text">{text}</p>);
+      else if (i < lastTool) add(i, part, <div className="quenro-chat-text-interstitial"><ChatMarkdown text={text} /></div>);
+      else add(i, part, <ReplyMarkdown text={text} streaming={streaming && i === parts.length - 1} />);
     } else if (part.type === "reasoning") {
       const text = textOf(part);
-      if (text.trim() !== "") views.push(<ReasoningFold key={i} text={text} />);
+      if (text.trim() !== "") add(i, part, <ReasoningFold text={text} />);
     } else if (part.type === "file") {
       const start = i;
       const urls: unknown[] = [];
       while (i < parts.length && parts[i]!.type === "file") urls.push((parts[i++] as { url?: unknown }).url);
       i--;
-      views.push(
-        <div key={start} className="quenro-chat-files">
+      add(
+        start,
+        parts,
+        <div className="quenro-chat-files">
           {urls.map((url, j) => (
             <FileView key={j} url={url} />
           ))}
         </div>,
       );
     } else if (part.type === "asset_selection") {
-      views.push(<AssetSelection key={i} part={part as { assets?: unknown; title?: unknown }} render={callbacks.render} />);
+      add(i, part, <AssetSelection part={part as { assets?: unknown; title?: unknown }} render={callbacks.render} />);
     } else if (isToolPart(part)) {
       const run: ToolCall[] = [];
       while (i < parts.length && isToolPart(parts[i]!)) {
@@ -64,9 +75,9 @@ export function ChatParts({ parts, role, streaming = false, ...callbacks }: Prop
       i--;
       if (run.length > FOLDED_ROWS) {
         const streaming = run.some((call) => call.status === "running" || call.status === "suspended");
-        views.push(<ActivityFold key={`run-${run[0]!.id}`} calls={run} children={children} streaming={streaming} {...callbacks} />);
+        add(`run-${run[0]!.id}`, parts, <ActivityFold calls={run} children={children} streaming={streaming} {...callbacks} />);
       } else if (run.length > 0) {
-        views.push(<ToolRun key={`run-${run[0]!.id}`} calls={run} children={children} keyPrefix="" {...callbacks} />);
+        add(`run-${run[0]!.id}`, parts, <ToolRun calls={run} children={children} keyPrefix="" {...callbacks} />);
       }
     }
   }

@@ -5,6 +5,7 @@ import type { ToolCall } from "../types";
 import { ProgramRow } from "../../program/ProgramRow";
 import { QuestionStepper } from "../../program/QuestionStepper";
 import type { RowCallbacks } from "./callbacks";
+import { PartBoundary } from "./PartBoundary";
 
 const NONE: ToolCall[] = [];
 
@@ -14,19 +15,23 @@ interface Props extends RowCallbacks {
   keyPrefix: string;
 }
 
-// A run of top-level calls, each as the view its tool has.
+// A run of top-level calls, each as the view its tool has, each failing alone.
 export function ToolRun({ calls, children, keyPrefix, approve, reject, render }: Props) {
   return (
     <>
-      {groupRepeats(calls).map(({ call, count }) => {
-        const key = `${keyPrefix}${call.id}`;
-        if (isInlineShown(call)) return <ShownView key={key} call={call} />;
-        if (call.name === "ask_user") return <QuestionStepper key={key} call={call} approve={approve} />;
-        if (call.name === "run_program") {
-          return <ProgramRow key={key} call={call} count={count} live={children.get(call.id) ?? NONE} approve={approve} reject={reject} render={render} />;
-        }
-        return <ToolRow key={key} call={call} count={count} approve={approve} reject={reject} render={render} />;
-      })}
+      {groupRepeats(calls).map(({ call, count }) => (
+        <PartBoundary key={`${keyPrefix}${call.id}`} of={call}>
+          {isInlineShown(call) ? (
+            <ShownView call={call} />
+          ) : call.name === "ask_user" ? (
+            <QuestionStepper call={call} approve={approve} />
+          ) : call.name === "run_program" ? (
+            <ProgramRow call={call} count={count} live={children.get(call.id) ?? NONE} approve={approve} reject={reject} render={render} />
+          ) : (
+            <ToolRow call={call} count={count} approve={approve} reject={reject} render={render} />
+          )}
+        </PartBoundary>
+      ))}
     </>
   );
 }
