@@ -287,6 +287,14 @@ describe("voice input", () => {
     await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
     expect(field().value).toBe("");
   });
+
+  it("says the microphone cannot be had where the web view offers no media capture", async () => {
+    Object.defineProperty(navigator, "mediaDevices", { configurable: true, value: undefined });
+    setup({ transcribe: async () => "never" });
+    fireEvent.click(screen.getByRole("button", { name: "Voice input" }));
+    expect((await screen.findByRole("alert")).textContent).toBe("Could not access microphone");
+    expect((screen.getByRole("button", { name: "Voice input" }) as HTMLButtonElement).disabled).toBe(false);
+  });
 });
 
 describe("screen recording", () => {

@@ -37,6 +37,27 @@ export function startTake(stream: MediaStream, format: string | undefined, fallb
   };
 }
 
+// The microphone's stream. A web view without media capture (no
+// `mediaDevices` at all, as outside a secure page) fails like a refusal with
+// no words of its own, so the caller's own text says what went wrong rather
+// than a script error about a missing property.
+export function microphone(): Promise<MediaStream> {
+  const devices = typeof navigator === "undefined" ? undefined : navigator.mediaDevices;
+  if (typeof devices?.getUserMedia !== "function") return Promise.reject(new Error());
+  return devices.getUserMedia({ audio: true });
+}
+
+// Stops a recorder whose recording is thrown away: no chunk is kept.
+export function dropTake(take: Take | undefined): void {
+  if (!take) return;
+  take.recorder.ondataavailable = null;
+  try {
+    if (take.recorder.state !== "inactive") take.recorder.stop();
+  } catch {
+    // Its tracks are stopped by the caller either way.
+  }
+}
+
 export function stopTracks(...streams: (MediaStream | null | undefined)[]): void {
   for (const stream of streams) stream?.getTracks().forEach((track) => track.stop());
 }
