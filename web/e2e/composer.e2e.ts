@@ -193,7 +193,7 @@ describe("recorders", () => {
     expect(await field(page).inputValue()).toBe(TRANSCRIPT);
   });
 
-  it("record the screen once per press, stage the file once and stop every track on a failed start", async () => {
+  it("record the screen once per press, stage at most one file and stop every track on a failed start", async () => {
     const page = ui.page;
     await watchDevices(page);
     await openScene(page);
