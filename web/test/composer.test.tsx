@@ -288,11 +288,17 @@ describe("voice input", () => {
     expect(field().value).toBe("");
   });
 
-  it("says the microphone cannot be had where the web view offers no media capture", async () => {
-    Object.defineProperty(navigator, "mediaDevices", { configurable: true, value: undefined });
+  it.each([
+    ["offers no media capture", null, "Could not access microphone"],
+    ["finds no microphone, in WebKit's words", refusal("OverconstrainedError", "Invalid constraint"), "Could not access microphone"],
+    ["finds no microphone", refusal("NotFoundError", "Requested device not found"), "Could not access microphone"],
+    ["is refused with words of its own", refusal("NotAllowedError", "Permission denied"), "Permission denied"],
+  ])("shows a clear line where the web view %s", async (_name, failure, shown) => {
+    if (failure) installFakeMedia().getUserMedia.mockRejectedValueOnce(failure);
+    else Object.defineProperty(navigator, "mediaDevices", { configurable: true, value: undefined });
     setup({ transcribe: async () => "never" });
     fireEvent.click(screen.getByRole("button", { name: "Voice input" }));
-    expect((await screen.findByRole("alert")).textContent).toBe("Could not access microphone");
+    expect((await screen.findByRole("alert")).textContent).toBe(shown);
     expect((screen.getByRole("button", { name: "Voice input" }) as HTMLButtonElement).disabled).toBe(false);
   });
 });
