@@ -123,4 +123,35 @@ describe("scene uploads", () => {
     await page.getByRole("list", { name: "Attachments" }).getByText("clip.png").waitFor();
     expect(await rows(page).count()).toBe(0);
   });
+
+  it("uploads files pasted outside any text field to the scene, and leaves editable text and plain words alone", async () => {
+    const page = ui.page;
+    await openScene(page);
+    const asked: string[] = [];
+    page.on("request", (r) => r.url().includes("/api/uploads/presign") && asked.push(r.method()));
+    // Each paste answers whether its default went ahead.
+    const paste = (where: "page" | "editable", withFile: boolean) =>
+      page.evaluate(
+        ({ where, withFile }) => {
+          let target: Element = document.querySelector(".quenro-drop-host .scene-section")!;
+          if (where === "editable") {
+            target = document.createElement("div");
+            target.setAttribute("contenteditable", "");
+            document.body.append(target);
+          }
+          const data = new DataTransfer();
+          if (withFile) data.items.add(new File(["quarterly numbers"], "pasted-report.csv", { type: "text/csv" }));
+          else data.setData("text/plain", "just words");
+          const went = target.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+          if (where === "editable") target.remove();
+          return went;
+        },
+        { where, withFile },
+      );
+    expect([await paste("editable", true), await paste("page", false)]).toEqual([true, true]);
+    expect(await paste("page", true)).toBe(false);
+    await expect.poll(() => gridNames(page)).toContain("pasted-report.csv");
+    expect(asked).toEqual(["POST"]);
+    expect(await page.locator(".composer-staged").count()).toBe(0);
+  });
 });

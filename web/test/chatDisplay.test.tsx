@@ -1,5 +1,6 @@
 import { render, screen, fireEvent } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
+import { AssetSelection } from "../src/chat/parts/AssetSelection";
 import { ChatMarkdown } from "../src/chat/parts/ChatMarkdown";
 import { describeError } from "../src/chat/parts/describeError";
 import { callDuration, formatDuration } from "../src/chat/parts/durations";
@@ -10,6 +11,7 @@ import { ellipsize, summarizeInput, summarizeOutput } from "../src/chat/parts/su
 import { statusLabel } from "../src/chat/parts/toolLook";
 import { displayName, distinctTitle, monogram } from "../src/chat/parts/toolNames";
 import { ToolRow } from "../src/chat/parts/ToolRow";
+import { ToolRun } from "../src/chat/surface/ToolRun";
 import type { ToolCall } from "../src/chat/types";
 
 describe("tool names", () => {
@@ -205,5 +207,80 @@ describe("the tool row", () => {
     fireEvent.click(screen.getByRole("button", { name: first }));
     fireEvent.click(screen.getByRole("button", { name: "Reject" }));
     expect(calls).toEqual(["approve s1", "reject s1"]);
+  });
+});
+
+describe("inline shown views", () => {
+  const shown = (name: string, output: unknown): ToolCall => ({ id: `s-${name}`, name, input: {}, status: "completed", output });
+  const run = (calls: ToolCall[]) =>
+    render(<ToolRun calls={calls} children={new Map()} keyPrefix="m1:" approve={() => {}} reject={() => {}} />).container;
+
+  it("shows a show or show_asset call with inlineRender in place of its row", () => {
+    const view = run([
+      shown("show", { inlineRender: true, title: "Launch notes", content: "**Ready** to go" }),
+      shown("show_asset", { inlineRender: true, kind: "text", content: "<b>as typed</b>" }),
+      shown("show", { content: "not inline" }),
+      shown("render", { inlineRender: true, content: "another tool" }),
+    ]);
+    expect([...view.querySelectorAll(".quenro-chat-shown")].map((e) => e.getAttribute("data-kind"))).toEqual(["markdown", "text"]);
+    expect([...view.querySelectorAll(".quenro-chat-op")].map((e) => e.getAttribute("data-tool"))).toEqual(["show", "render"]);
+    const [notes, typed] = view.querySelectorAll(".quenro-chat-shown");
+    expect(notes!.querySelector(".quenro-chat-shown-title")!.textContent).toBe("Launch notes");
+    expect(notes!.querySelector("strong")!.textContent).toBe("Ready");
+    expect(typed!.querySelector("pre")!.textContent).toBe("<b>as typed</b>");
+    expect(typed!.querySelector("b, .quenro-chat-shown-title")).toBeNull();
+  });
+
+  it.each<[string, Record<string, unknown>, string, Record<string, string | null>, string]>([
+    ["a widget with its size", { kind: "widget", widget: { type: "chart", size: "large" }, content: { points: [1, 2] } }, "widget", { "data-widget-type": "chart", "data-widget-size": "large" }, "chart · large"],
+    ["a widget without type or size", { kind: "widget", widget: "bar", content: "x" }, "widget", { "data-widget-type": "", "data-widget-size": "medium" }, ""],
+    ["data as JSON", { kind: "data", content: { rows: 2 } }, "data", {}, '{\n  "rows": 2\n}'],
+    ["an unknown kind with text-less content", { kind: "slides", content: [1] }, "markdown", {}, "[\n  1\n]"],
+  ])("%s", (_, output, kind, attributes, text) => {
+    const view = run([shown("show", { inlineRender: true, ...output })]).querySelector(".quenro-chat-shown")!;
+    expect(view.getAttribute("data-kind")).toBe(kind);
+    const widget = view.querySelector(".quenro-chat-shown-widget");
+    for (const [name, value] of Object.entries(attributes)) expect(widget!.getAttribute(name)).toBe(value);
+    expect((widget?.querySelector(".quenro-chat-shown-widget-label") ?? view.querySelector("pre"))!.textContent).toBe(text);
+    if (widget) expect(widget.querySelector("pre")!.textContent).toBe(jsonText(output.content));
+  });
+});
+
+describe("asset selections", () => {
+  const doc = { type: "document", data: { body: "Agenda" }, assetRef: { type: "quenro/note", name: "Agenda", id: "ast_1", icon: "doc.text" } };
+  const sheet = { data: { rows: [] }, assetRef: { type: "google/sheet", name: "Budget sheet", externalId: "x9", icon: "no-such-glyph" } };
+  const part = { title: "Picked for this job", assets: [doc, { assetRef: { type: "t", name: "no data" } }, sheet] };
+
+  it("shows each entry as a preview with its input data, counting only real previews", () => {
+    const seen: [string, ToolCall, string][] = [];
+    const view = render(
+      <AssetSelection part={part} render={(preview, call, source) => (seen.push([preview.assetRef.name, call, source]), <p>view of {preview.assetRef.name}</p>)} />,
+    ).container;
+    expect(view.querySelector(".quenro-chat-selection-head")!.textContent).toBe("Picked for this job2");
+    expect(view.querySelector(".quenro-chat-selection-count")!.textContent).toBe("2");
+    expect(screen.getAllByRole("tablist", { name: "Selected asset view" })).toHaveLength(2);
+    expect(seen.map(([name, call, source]) => [name, call.id, call.name, call.title, call.status, call.effect, source])).toEqual([
+      ["Agenda", "ast_1", "asset_selection", "Agenda", "completed", "read", "input"],
+      ["Budget sheet", "asset-input-x9:Budget sheet", "asset_selection", "Budget sheet", "completed", "read", "input"],
+    ]);
+    fireEvent.click(screen.getAllByRole("tab", { name: "Data" })[0]!);
+    const data = view.querySelector(".quenro-chat-preview-data")!;
+    expect(data.querySelector(".quenro-chat-preview-data-head")!.textContent).toContain("Input data");
+    expect(JSON.parse(data.querySelector("pre")!.textContent!)).toEqual({ type: "asset_selection", asset: normalizePreview(doc) });
+  });
+
+  it("shows chips without a renderer, a glyph where there is one and a monogram elsewhere", () => {
+    const view = render(<AssetSelection part={{ assets: part.assets }} />).container;
+    expect(view.querySelector(".quenro-chat-selection-head")!.textContent).toBe("Selected assets2");
+    const chips = [...view.querySelectorAll(".quenro-chat-selection-chip")];
+    expect(chips.map((c) => [c.querySelector(".quenro-chat-selection-name")!.textContent, c.querySelector(".quenro-chat-selection-type")!.textContent])).toEqual([
+      ["Agenda", "quenro/note"],
+      ["Budget sheet", "google/sheet"],
+    ]);
+    expect(chips.map((c) => (c.querySelector(".quenro-chat-selection-mark svg") ? "glyph" : c.querySelector(".quenro-chat-selection-mark")!.textContent))).toEqual(["glyph", "BS"]);
+  });
+
+  it("shows nothing when no entry is a preview", () => {
+    expect(render(<AssetSelection part={{ assets: [{ data: {} }, "x"] }} />).container.innerHTML).toBe("");
   });
 });

@@ -287,6 +287,20 @@ describe("voice input", () => {
     await waitFor(() => expect(screen.queryByRole("alert")).toBeNull());
     expect(field().value).toBe("");
   });
+
+  it.each([
+    ["offers no media capture", null, "Could not access microphone"],
+    ["finds no microphone, in WebKit's words", refusal("OverconstrainedError", "Invalid constraint"), "Could not access microphone"],
+    ["finds no microphone", refusal("NotFoundError", "Requested device not found"), "Could not access microphone"],
+    ["is refused with words of its own", refusal("NotAllowedError", "Permission denied"), "Permission denied"],
+  ])("shows a clear line where the web view %s", async (_name, failure, shown) => {
+    if (failure) installFakeMedia().getUserMedia.mockRejectedValueOnce(failure);
+    else Object.defineProperty(navigator, "mediaDevices", { configurable: true, value: undefined });
+    setup({ transcribe: async () => "never" });
+    fireEvent.click(screen.getByRole("button", { name: "Voice input" }));
+    expect((await screen.findByRole("alert")).textContent).toBe(shown);
+    expect((screen.getByRole("button", { name: "Voice input" }) as HTMLButtonElement).disabled).toBe(false);
+  });
 });
 
 describe("screen recording", () => {
@@ -333,6 +347,46 @@ describe("screen recording", () => {
     expect(screen.queryByRole("button", { name: "Record screen + voice" })).toBeNull();
   });
 });
+
+describe("selection bar", () => {
+  const selection = [
+    { asset_id: "ast_road", name: "A" },
+    { asset_id: "ast_budget", anchor: "row-3", name: "B" },
+    { asset_id: "ast_road", anchor: "milestone-2", name: "C" },
+    { asset_id: "ast_gone", name: "D" },
+  ];
+  const assetById = { ast_road: { name: "Roadmap", color: "0a84ff" }, ast_budget: { name: "Budget", type: "google/sheet" } };
+
+  it("counts the entries and shows one chip per asset in order of first appearance", () => {
+    const onClearSelection = vi.fn();
+    const { view } = setup({ selection, assetById, onClearSelection });
+    const bar = view.container.querySelector(".composer-selection")!;
+    expect(bar.querySelector(".composer-selection-label")!.textContent).toBe("4 selected");
+    const chips = [...bar.querySelectorAll(".composer-selection-chip")];
+    expect(chips.map((c) => c.textContent)).toEqual(["Roadmap×2", "Budget", "ast_gone"]);
+    expect(chips.map((c) => c.querySelector(".composer-selection-count")?.textContent ?? null)).toEqual(["×2", null, null]);
+    expect(chips.map((c) => (c.querySelector(".composer-selection-dot") as HTMLElement).style.background)).toEqual(
+      ["#0a84ff", assetDotColor(assetById.ast_budget, "ast_budget"), assetDotColor(undefined, "ast_gone")].map(asStyled),
+    );
+    fireEvent.click(screen.getByRole("button", { name: "Clear selection" }));
+    expect(onClearSelection).toHaveBeenCalledTimes(1);
+  });
+
+  it("has no Clear without its handler, and no bar without a selection", () => {
+    const { view } = setup({ selection, assetById });
+    expect(view.container.querySelector(".composer-selection")).not.toBeNull();
+    expect(screen.queryByRole("button", { name: "Clear selection" })).toBeNull();
+    view.rerender(<Composer sceneId="scn_1" onSend={async () => {}} selection={[]} assetById={assetById} />);
+    expect(view.container.querySelector(".composer-selection")).toBeNull();
+  });
+});
+
+// A colour as the page's style reads it back.
+function asStyled(color: string): string {
+  const probe = document.createElement("i");
+  probe.style.background = color;
+  return probe.style.background;
+}
 
 describe("composer texts", () => {
   it.each([

@@ -78,6 +78,11 @@ describe("matching steps to live calls", () => {
   ])("a step without a call of a %s program is %s", (programStatus, status) => {
     expect(matchSteps(flattenProgram([{ op: "a.b" }]), [], programStatus)[0]!.status).toBe(status);
   });
+
+  it("gives a finished loop that made no calls the duration 0", () => {
+    const steps = flattenProgram([{ op: "core.map", params: { over: "pages" }, do: [{ op: "web.fetch" }] }]);
+    expect(matchSteps(steps, [], "completed").map((v) => [v.status, v.meta])).toEqual([["completed", "0ms"]]);
+  });
 });
 
 describe("step window", () => {

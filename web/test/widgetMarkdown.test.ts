@@ -63,6 +63,35 @@ describe("widget markdown inline rules", () => {
   });
 });
 
+describe("widget markdown links among brackets", () => {
+  const link = (address: string, label: string) => `<a href="${address}" target="_blank" rel="noopener">${label}</a>`;
+  it.each([
+    ["a run of brackets stays text", "[[[[[ text", "<p>[[[[[ text</p>"],
+    ["a label runs to the first closing bracket", "[[a](https://x/)]", `<p>${link("https://x/", "[a")}]</p>`],
+    ["a bracket inside a label that is not a link", "[a [b] c](https://x/)", `<p>[a [b] c](${link("https://x/)", "https://x/)")}</p>`],
+    ["a link right after a bracket run takes the run", "[[[[[[x](https://x/)", `<p>${link("https://x/", "[[[[[x")}</p>`],
+    ["a link after a closed bracket run", "[[[[[] [x](https://x/)", `<p>[[[[[] ${link("https://x/", "x")}</p>`],
+    ["an image after a run of image openers", "see ![![![ ![p](/i.png)", '<p>see <img src="/i.png" alt="![![ ![p" class="markdown-image" loading="lazy" decoding="async"></p>'],
+    ["openers whose address never closes", "[a]([a]([a](x", "<p>[a]([a]([a](x</p>"],
+    ["links in a row, an unsafe one bare", "[a](https://x/) [b](/y) [c](javascript:z)", `<p>${link("https://x/", "a")} ${link("/y", "b")} c</p>`],
+  ])("%s", (_, source, expected) => {
+    expect(html(source)).toBe(expected);
+  });
+
+  // Each of these once cost time that grew with the square of its length.
+  it.each([
+    ["a run of openers", "[".repeat(100_000), ""],
+    ["a run of image openers", "![".repeat(50_000), ""],
+    ["labels whose address never closes", "[a](".repeat(25_000), ""],
+    ["a link after a long run", "[".repeat(50_000) + "] [x](https://x/)", link("https://x/", "x")],
+  ])("%s renders in linear time", (_, source, tail) => {
+    const started = performance.now();
+    const rendered = html(source);
+    expect(performance.now() - started).toBeLessThan(1_000);
+    expect(rendered.endsWith(`${tail}</p>`)).toBe(true);
+  });
+});
+
 // Inputs that would run script if one rule rewrote another rule's markup or
 // an address were escaped twice or not at all.
 describe("hostile widget markdown", () => {

@@ -248,7 +248,8 @@ export function Composer(props: ComposerProps) {
               className={`composer-screen${screen.state === "recording" ? " recording" : ""}`}
               title={screenTitle}
               aria-label={screenTitle}
-              disabled={screen.state === "saving"}
+              disabled={screen.state === "saving" || screen.state === "starting"}
+              aria-busy={screen.state === "starting" || undefined}
               onClick={() => void (screen.state === "recording" ? screen.stop() : screen.start())}
             >
               {screen.state === "saving" ? <Spinner /> : screen.state === "recording" ? <span className="composer-timer">{formatTimer(screen.seconds)}</span> : <ComposerIcon name="screen" />}
@@ -259,7 +260,8 @@ export function Composer(props: ComposerProps) {
             className={`composer-mic${recordingVoice ? " recording" : ""}${transcribing ? " transcribing" : ""}`}
             title={micTitle}
             aria-label={micTitle}
-            disabled={transcribing}
+            disabled={transcribing || voice.state === "starting"}
+            aria-busy={voice.state === "starting" || undefined}
             onClick={() => void (recordingVoice ? voice.stop() : voice.start())}
           >
             {transcribing ? <Spinner /> : recordingVoice ? <span className="composer-timer">{formatTimer(voice.seconds)}</span> : <ComposerIcon name="mic" />}

@@ -37,6 +37,35 @@ export function startTake(stream: MediaStream, format: string | undefined, fallb
   };
 }
 
+// Failures that mean "there is no microphone here", which engines word in
+// their own terms (WebKit says "Invalid constraint" when it has no device).
+const NO_DEVICE = new Set(["NotFoundError", "OverconstrainedError"]);
+
+// The microphone's stream. A web view without media capture (no
+// `mediaDevices` at all, as outside a secure page) or without a microphone
+// fails with no words of its own, so the caller's own text says what went
+// wrong rather than a script error or the engine's jargon.
+export async function microphone(): Promise<MediaStream> {
+  const devices = typeof navigator === "undefined" ? undefined : navigator.mediaDevices;
+  if (typeof devices?.getUserMedia !== "function") throw new Error();
+  try {
+    return await devices.getUserMedia({ audio: true });
+  } catch (failure) {
+    throw NO_DEVICE.has((failure as { name?: unknown } | null)?.name as string) ? new Error() : failure;
+  }
+}
+
+// Stops a recorder whose recording is thrown away: no chunk is kept.
+export function dropTake(take: Take | undefined): void {
+  if (!take) return;
+  take.recorder.ondataavailable = null;
+  try {
+    if (take.recorder.state !== "inactive") take.recorder.stop();
+  } catch {
+    // Its tracks are stopped by the caller either way.
+  }
+}
+
 export function stopTracks(...streams: (MediaStream | null | undefined)[]): void {
   for (const stream of streams) stream?.getTracks().forEach((track) => track.stop());
 }

@@ -1,8 +1,9 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 import { screenRecordingName } from "./composerFormat";
-import { errorText, pickFormat, startTake, stopTracks, type Take } from "./recording";
+import { errorText, microphone, pickFormat, startTake, stopTracks } from "./recording";
+import { useRecordingSession, type RecordingSession } from "./recordingSession";
 
-export type ScreenState = "idle" | "recording" | "saving" | "error";
+export type ScreenState = "idle" | "starting" | "recording" | "saving" | "error";
 
 export const screenRecordingFormats = ["video/webm;codecs=vp9,opus", "video/webm;codecs=vp8,opus", "video/webm", "video/mp4"] as const;
 const CHUNK_MS = 5000;
@@ -23,13 +24,21 @@ export function mixAudioTracks(streams: (MediaStream | null)[]): { track: MediaS
   return { track: destination.stream.getAudioTracks()[0] ?? null, context };
 }
 
-interface Live {
-  display: MediaStream;
-  microphone: MediaStream | null;
-  context: AudioContext | null;
-  take: Take;
-  timer: ReturnType<typeof setInterval>;
-  startedAt: Date;
+interface Session extends RecordingSession {
+  display?: MediaStream;
+  microphone?: MediaStream | null;
+  recorded?: MediaStream;
+  context?: AudioContext | null;
+  timer?: ReturnType<typeof setInterval>;
+  startedAt?: Date;
+}
+
+function release(session: Session): void {
+  clearInterval(session.timer);
+  // The recorded stream also holds the mixer's track, which no device owns.
+  stopTracks(session.display, session.microphone, session.recorded);
+  void session.context?.close().catch(() => undefined);
+  session.context = null;
 }
 
 export interface ScreenRecorder {
@@ -47,23 +56,14 @@ export function useScreenRecorder(onRecording: (file: File) => Promise<void>): S
   const [state, setState] = useState<ScreenState>("idle");
   const [error, setError] = useState<string | null>(null);
   const [seconds, setSeconds] = useState(0);
-  const live = useRef<Live | null>(null);
+  const { session, finish } = useRecordingSession(release);
   const handOver = useRef(onRecording);
   handOver.current = onRecording;
 
-  const release = useCallback((current: Live | null) => {
-    if (!current) return;
-    clearInterval(current.timer);
-    stopTracks(current.display, current.microphone);
-    void current.context?.close().catch(() => undefined);
-  }, []);
-
   const stop = useCallback(async () => {
-    const current = live.current;
-    if (!current) return;
-    live.current = null;
-    const recording = await current.take.finish();
-    release(current);
+    const finished = await finish();
+    if (!finished) return;
+    const { mine, recording } = finished;
     setSeconds(0);
     if (!recording || recording.size === 0) {
       setState("idle");
@@ -71,39 +71,43 @@ export function useScreenRecorder(onRecording: (file: File) => Promise<void>): S
     }
     setState("saving");
     try {
-      await handOver.current(new File([recording], screenRecordingName(current.startedAt, recording.type), { type: recording.type }));
+      await handOver.current(new File([recording], screenRecordingName(mine.startedAt!, recording.type), { type: recording.type }));
       setState("idle");
     } catch (failure) {
       setError(errorText(failure, "Could not save recording"));
       setState("error");
     }
-  }, [release]);
+  }, [finish]);
 
   const start = useCallback(async () => {
-    if (live.current) return;
+    if (session.current) return;
+    const mine: Session = { phase: "starting" };
+    session.current = mine;
     setError(null);
     setSeconds(0);
-    let display: MediaStream | null = null;
-    let microphone: MediaStream | null = null;
-    let context: AudioContext | null = null;
+    setState("starting");
     try {
-      display = await navigator.mediaDevices.getDisplayMedia({ video: { frameRate: 30 }, audio: true });
-      microphone = await navigator.mediaDevices.getUserMedia({ audio: true }).catch(() => null);
-      const video = display.getVideoTracks()[0];
+      mine.display = await navigator.mediaDevices.getDisplayMedia({ video: { frameRate: 30 }, audio: true });
+      if (session.current !== mine) return release(mine);
+      mine.microphone = await microphone().catch(() => null);
+      if (session.current !== mine) return release(mine);
+      const video = mine.display.getVideoTracks()[0];
       if (!video) throw new Error("No screen video track");
-      const mixed = mixAudioTracks([display, microphone]);
-      context = mixed.context;
-      const stream = new MediaStream(mixed.track ? [video, mixed.track] : [video]);
-      const take = startTake(stream, pickFormat(screenRecordingFormats), "video/webm", CHUNK_MS);
+      const mixed = mixAudioTracks([mine.display, mine.microphone]);
+      mine.context = mixed.context;
+      mine.recorded = new MediaStream(mixed.track ? [video, mixed.track] : [video]);
+      mine.take = startTake(mine.recorded, pickFormat(screenRecordingFormats), "video/webm", CHUNK_MS);
       const startedAt = new Date();
-      const timer = setInterval(() => setSeconds((Date.now() - startedAt.getTime()) / 1000), TIMER_TICK_MS);
-      live.current = { display, microphone, context, take, timer, startedAt };
+      mine.startedAt = startedAt;
+      mine.timer = setInterval(() => setSeconds((Date.now() - startedAt.getTime()) / 1000), TIMER_TICK_MS);
+      mine.phase = "recording";
       // Stopping the share from the system's own control ends the recording too.
       video.addEventListener("ended", () => void stop(), { once: true });
       setState("recording");
     } catch (failure) {
-      stopTracks(display, microphone);
-      void context?.close().catch(() => undefined);
+      release(mine);
+      if (session.current !== mine) return;
+      session.current = null;
       if ((failure as { name?: string } | null)?.name === "NotAllowedError") {
         setState("idle");
         return;
@@ -111,24 +115,7 @@ export function useScreenRecorder(onRecording: (file: File) => Promise<void>): S
       setError(errorText(failure, "Could not start screen recording"));
       setState("error");
     }
-  }, [stop]);
-
-  useEffect(
-    () => () => {
-      const current = live.current;
-      live.current = null;
-      if (current) {
-        current.take.recorder.ondataavailable = null;
-        try {
-          if (current.take.recorder.state !== "inactive") current.take.recorder.stop();
-        } catch {
-          // Released below either way.
-        }
-      }
-      release(current);
-    },
-    [release],
-  );
+  }, [session, stop]);
 
   return { supported, state, error, seconds, start, stop };
 }

@@ -23,7 +23,8 @@ function metaOf(step: Step, calls: readonly ToolCall[], status: string): string 
   const loop = step.marker === "loop";
   if (status === "completed") {
     if (loop) {
-      if (calls.length === 0) return "";
+      // A loop over nothing took no time, and says so.
+      if (calls.length === 0) return formatDuration(0);
       const total = calls.reduce((sum, call) => sum + (callDuration(call) ?? 0), 0);
       return `${calls.length}×${total > 0 ? ` · ${formatDuration(total)}` : ""}`;
     }

@@ -40,10 +40,35 @@ function replacePairs(text: string, delimiter: string, render: (content: string)
   return from === 0 ? text : out + text.slice(from);
 }
 
+// Every opener + label + "](" + address + ")", leftmost first, where the
+// label runs to the first "]" after the opener and the address to the first
+// ")" after "](". Every opener before a "]" shares that "]", so when it is
+// not followed by "(" none of them can match and the scan goes on past it;
+// and with no ")" left nothing further can match. Each character is looked
+// at a bounded number of times, so runs of "[" cost no more than prose.
+function replaceLinks(text: string, opener: "[" | "![", render: (label: string, address: string) => string): string {
+  let out = "";
+  let from = 0;
+  let seek = 0;
+  for (;;) {
+    const open = text.indexOf(opener, seek);
+    if (open === -1) break;
+    const close = text.indexOf("]", open + opener.length);
+    if (close === -1) break;
+    if (text[close + 1] !== "(") {
+      seek = close + 1;
+      continue;
+    }
+    const end = text.indexOf(")", close + 2);
+    if (end === -1) break;
+    out += text.slice(from, open) + render(text.slice(open + opener.length, close), text.slice(close + 2, end));
+    from = seek = end + 1;
+  }
+  return from === 0 ? text : out + text.slice(from);
+}
+
 const EMPHASIS = /(?<!\*)\*([^*]+)\*(?!\*)/g;
 const CODE = /`([^`]+)`/g;
-const IMAGE = /!\[([^\]]*)\]\(([^)]*)\)/g;
-const LINK = /\[([^\]]*)\]\(([^)]*)\)/g;
 const BARE_ADDRESS = /(^|[\s(])(https?:\/\/[^\s<"'\uE000\uE001]+)/g;
 
 // The address as the source wrote it (marks spelled, entities undone) when it
@@ -65,7 +90,7 @@ export function renderInline(source: string): string {
   text = text.replace(EMPHASIS, (_, c: string) => wrap("em")(c));
   text = replacePairs(text, "~~", wrap("del"));
   text = text.replace(CODE, (_, c: string) => wrap("code")(c));
-  text = text.replace(IMAGE, (_, alt: string, address: string) => {
+  text = replaceLinks(text, "![", (alt, address) => {
     const safe = sourceAddress(marks, address);
     if (safe === null) return "";
     const altText = unescapeHtml(marks.spell(alt));
@@ -73,7 +98,7 @@ export function renderInline(source: string): string {
       `<img src="${escapeAttribute(safe)}" alt="${escapeAttribute(altText)}" class="markdown-image" loading="lazy" decoding="async">`,
     );
   });
-  text = text.replace(LINK, (_, label: string, address: string) => {
+  text = replaceLinks(text, "[", (label, address) => {
     const safe = sourceAddress(marks, address);
     return safe === null ? label : marks.put(linkOpen(safe)) + label + marks.put("</a>");
   });
