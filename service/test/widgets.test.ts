@@ -14,6 +14,20 @@ describe("widget pages", () => {
     assert.match(answer.text, /data-anchor="person\[margaret\]" data-target-asset-id="ast_ops_rota"/);
   });
 
+  // A widget without parts of its own draws made-up ones from its id; each
+  // must be a positive value whose bar is drawn in proportion to the others.
+  it("draws made-up parts as positive values with bars in proportion", async () => {
+    for (const id of ["ast_launch_dashboard", "ast_brand_moodboard"]) {
+      const { text } = await h.call(`/api/widgets/${id}/render?token=${encodeURIComponent(people.ada)}`, { token: null });
+      const values = [...text.matchAll(/<span class="value">(-?\d+)<\/span>/g)].map((m) => Number(m[1]));
+      const widths = [...text.matchAll(/class="fill" style="width:(-?\d+)%"/g)].map((m) => Number(m[1]));
+      assert.equal(values.length, 4, id);
+      for (const value of values) assert.ok(value >= 20 && value < 90, `${id}: ${values}`);
+      const max = Math.max(...values);
+      assert.deepEqual(widths, values.map((v) => Math.round((v / max) * 100)), id);
+    }
+  });
+
   for (const [name, path, status] of [
     ["no token", "/api/widgets/ast_ops_capacity/render", 401],
     ["a token that is no session", "/api/widgets/ast_ops_capacity/render?token=nope", 401],

@@ -28,7 +28,7 @@ function partsOf(asset: Asset): Part[] {
   }
   let h = 0;
   for (const c of asset.id) h = (h * 31 + c.charCodeAt(0)) >>> 0;
-  return ["North", "East", "South", "West"].map((label, i) => ({ anchor: `part[${label.toLowerCase()}]`, label, value: 20 + ((h >> (i * 5)) % 70) }));
+  return ["North", "East", "South", "West"].map((label, i) => ({ anchor: `part[${label.toLowerCase()}]`, label, value: 20 + ((h >>> (i * 5)) % 70) }));
 }
 
 const escape = (text: string) =>
