@@ -59,6 +59,22 @@ describe("schedule preview", () => {
   }
 });
 
+describe("seeded schedules", () => {
+  it("count exactly the runs seeded for them, each run with its own time and outcome", async () => {
+    const record = (await h.call("/api/scenes/scn_launch/fetch", { token: people.ada })).json;
+    const schedules = record.assets.changed.filter((a: any) => a.type === "quenro/schedule" && a.fields.stats.total_runs > 0);
+    assert.ok(schedules.length >= 2);
+    for (const schedule of schedules) {
+      const runs = record.jobs.filter((j: any) => j.parent_job_id === schedule.external_id);
+      const { stats } = schedule.fields;
+      assert.equal(runs.length, stats.total_runs, schedule.name);
+      assert.equal(runs.filter((r: any) => r.status === "failed").length, stats.fail_count, schedule.name);
+      assert.equal(new Set(runs.map((r: any) => r.created_at)).size, runs.length, `${schedule.name}: runs share a time`);
+      assert.equal(new Set(runs.map((r: any) => r.last_message)).size, runs.length, `${schedule.name}: runs share an outcome`);
+    }
+  });
+});
+
 describe("subscriptions", () => {
   it("create, pause, run now and delete reach the scene's live stream", async () => {
     const events = await new EventReader().open(`${h.base}/api/scenes/scn_brand/fetch/stream?token=${encodeURIComponent(people.ada)}`);

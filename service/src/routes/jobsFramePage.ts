@@ -1,4 +1,5 @@
 import type { ReadyMode, Turn } from "./jobsFrameState.ts";
+import { escapeHtml } from "../http/notice.ts";
 
 export interface PageBoot {
   page: "v2-job" | "v2-chat";
@@ -15,9 +16,6 @@ function scriptJson(value: unknown): string {
   return JSON.stringify(value).replace(/</g, "\\u003c");
 }
 
-export function escapeHtml(text: string): string {
-  return text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
-}
 
 // The service's job page, as small as the protocol allows: it says when it
 // can take a message, shows what it is sent, creates the job on the first

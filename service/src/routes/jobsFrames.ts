@@ -8,6 +8,7 @@ import { actorOf } from "../state/store.ts";
 import { newId } from "../state/ids.ts";
 import type { Job, User } from "../state/model.ts";
 import { framePage } from "./jobsFramePage.ts";
+import { sendHtml } from "../http/notice.ts";
 import { framePages, record, turnsOf, type FrameSend, type Turn } from "./jobsFrameState.ts";
 
 const MAX_TEXT = 20_000;
@@ -103,8 +104,7 @@ function pageUser(ctx: RequestContext): User | undefined {
 }
 
 function sendPage(res: ServerResponse, html: string): void {
-  res.writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Content-Length": Buffer.byteLength(html), "Cache-Control": "no-store" });
-  res.end(html);
+  sendHtml(res, 200, html);
 }
 
 async function readMessage(ctx: RequestContext, page: FrameSend["page"], id: string): Promise<FrameSend> {
