@@ -96,7 +96,7 @@ describe("widget pages", () => {
     const page = framedPage(text);
     page.send({ type: "quenro:setMode", on: true });
     page.parts.find((p) => p.dataset.anchor === "person[margaret]")!.clicks.forEach((click) => click());
-    assert.deepEqual(page.posted, [
+    assert.deepEqual(JSON.parse(JSON.stringify(page.posted)), [
       { message: { type: "quenro:anchorTap", anchor: "person[margaret]", target_asset_id: "ast_ops_rota" }, target: APP },
     ]);
   });
