@@ -10,6 +10,7 @@ const dist = mkdtempSync(join(tmpdir(), "quenro-dist-"));
 mkdirSync(join(dist, "assets"));
 writeFileSync(join(dist, "index.html"), '<html><head><script type="module" src="/assets/app.js"></script></head><body></body></html>');
 writeFileSync(join(dist, "assets", "app.js"), "console.log('app')");
+writeFileSync(join(dist, "favicon-32.png"), "png");
 process.env.QUENRO_WEB_DIST = dist;
 after(() => rmSync(dist, { recursive: true, force: true }));
 
@@ -46,6 +47,8 @@ describe("share page", () => {
     const nps = record.assets.find((a: any) => a.id === "ast_research_nps");
     assert.deepEqual(Object.keys(nps).sort(), ["description", "externalUrl", "health", "id", "name", "type", "viewConfig", "widgetData"]);
     assert.equal((await h.call("/assets/app.js")).text, "console.log('app')");
+    const icon = await h.call("/favicon-32.png?v=1");
+    assert.deepEqual([icon.status, icon.headers.get("content-type"), icon.text], [200, "image/png", "png"]);
   });
 
   it("keeps a scene name from closing the script element", async () => {

@@ -1,3 +1,4 @@
+import type { ServerResponse } from "node:http";
 import { existsSync, readFileSync } from "node:fs";
 import { extname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -15,10 +16,12 @@ import { followScene } from "../sync/eventStream.ts";
 // The built front end beside this service, unless the environment names another.
 const webDist = () => process.env.QUENRO_WEB_DIST ?? fileURLToPath(new URL("../../../web/dist/", import.meta.url));
 const ASSET_NAME = /^[\w-]+(\.[\w-]+)+$/;
+const PAGE_ICONS = ["favicon.ico", "favicon-16.png", "favicon-32.png", "apple-touch-icon.png"];
 const TYPES: Record<string, string> = {
   ".js": "text/javascript; charset=utf-8",
   ".css": "text/css; charset=utf-8",
   ".png": "image/png",
+  ".ico": "image/x-icon",
   ".svg": "image/svg+xml",
   ".woff2": "font/woff2",
 };
@@ -54,13 +57,9 @@ export function shareRoutes(router: Router): void {
     });
   });
 
-  router.add("GET", "/assets/:file", (ctx) => {
-    const name = ctx.params.file!;
-    const file = join(webDist(), "assets", name);
-    if (!ASSET_NAME.test(name) || !existsSync(file)) throw notFound(`no such file: ${name}`);
-    ctx.res.writeHead(200, { "Content-Type": TYPES[extname(name)] ?? "application/octet-stream" });
-    ctx.res.end(readFileSync(file));
-  });
+  router.add("GET", "/assets/:file", (ctx) => sendBuiltFile(ctx.res, "assets", ctx.params.file!));
+  // The page's icons, which the browser asks for beside it.
+  for (const icon of PAGE_ICONS) router.add("GET", `/${icon}`, (ctx) => sendBuiltFile(ctx.res, ".", icon));
 
   // The page cannot send a header: the share token in the query is its key.
   router.add("GET", "/api/scenes/:id/stream", (ctx) => {
@@ -70,6 +69,13 @@ export function shareRoutes(router: Router): void {
     if (sceneForShareToken(store, token) !== sceneId) throw new HttpError(401, "missing or invalid share token");
     followScene(ctx, sceneId, () => ({ stateHash: store.head(sceneId) }));
   });
+}
+
+function sendBuiltFile(res: ServerResponse, folder: string, name: string): void {
+  const file = join(webDist(), folder, name);
+  if (!ASSET_NAME.test(name) || !existsSync(file)) throw notFound(`no such file: ${name}`);
+  res.writeHead(200, { "Content-Type": TYPES[extname(name)] ?? "application/octet-stream" });
+  res.end(readFileSync(file));
 }
 
 function sharedScene(store: Store, token: string): SceneNode {

@@ -88,7 +88,7 @@ export function seed(password: string): Store {
     status: "completed", run_status: null, origin: "human", agent: ANALYST, user_name: "Grace Hopper",
     asset_ids: ["ast_launch_checklist"], message_count: 12, hours: 30, last_message: "Three themes stand out: sync reliability, board sharing and iPad layout." });
   job(store, "scn_launch", { id: "job_budget", title: "Rebalance the channel budget", prompt: "Move unspent search budget to podcasts.",
-    status: "running", run_status: "awaiting_approval", origin: "human", agent: ANALYST, user_name: "Ada Lovelace",
+    status: "awaiting_approval", run_status: "awaiting_approval", origin: "human", agent: ANALYST, user_name: "Ada Lovelace",
     asset_ids: ["ast_launch_budget"], message_count: 4, hours: 3, last_message: "I'd like to update 2 cells in Channel budget. Approve?" });
   job(store, "scn_launch", { id: "job_digest", title: "Nightly signup digest", prompt: "Post yesterday's signups by channel.",
     status: "completed", run_status: null, origin: "schedule", agent: ["Reporter", "newspaper.fill", "facc15"], user_name: null,

@@ -18,7 +18,7 @@ export function seedJobs(store: Store): void {
     { id: "run_digest_2", status: "completed", at: now - 33 * HOUR, last_message: "1,150 signups, most from the newsletter swaps." },
     { id: "run_digest_3", status: "failed", at: now - 57 * HOUR, last_message: "The dashboard did not answer in time." },
     { id: "run_digest_4", status: "completed", at: now - 81 * HOUR, last_message: "987 signups; search traffic picked up after the ad change." },
-    { id: "run_digest_5", status: "completed", at: now - 105 * HOUR, last_message: "1,032 signups, podcasts ahead again." },
+    { id: "run_digest_5", status: "completed", at: now - 105 * HOUR, last_message: "1,032 signups; the podcast ads led again." },
   ];
   seedSchedule(store, "scn_launch", { id: "sub_digest", name: "Nightly signup digest", prompt: "Post yesterday's signups by channel.",
     cron: "0 7 * * *", icon: "newspaper.fill", color: "facc15", createdAt: now - 20 * 24 * HOUR, fields: runFields(digestRuns) }, ada, now);
