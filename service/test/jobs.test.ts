@@ -101,9 +101,9 @@ describe("seeded jobs", () => {
 });
 
 describe("approvals on the job page", () => {
-  for (const [name, approved, reply, stepState] of [
-    ["approves", true, /^Done: the podcast line now has \$16,000/, "done"],
-    ["rejects", false, /^Understood, I left the budget as it is\./, "rejected"],
+  for (const [name, approved, reply, stepState, podcasts] of [
+    ["approves", true, /^Done: the podcast line now has \$16,000/, "done", "$16,000"],
+    ["rejects", false, /^Understood, I left the budget as it is\./, "rejected", "$12,000"],
   ] as const) {
     it(`${name} the waiting step through the chat's own request, and the card follows`, async () => {
       const boot = await pageBoot("job_budget");
@@ -130,6 +130,8 @@ describe("approvals on the job page", () => {
       const job = (await sceneJobs()).find((j) => j.id === "job_budget");
       assert.deepEqual([job.status, pill(job), job.message_count], ["completed", null, after.turns.length]);
       assert.match(job.last_message, reply);
+      const budget = (await h.call("/api/scenes/scn_launch/fetch", { token: ada })).json.assets.changed.find((a: any) => a.id === "ast_launch_budget");
+      assert.equal(budget.widget_data.rows[0][1], podcasts, "the approved step changes the budget, a rejected one does not");
     });
   }
 

@@ -13,8 +13,8 @@ export class ChatJobs {
   }
 
   // The conversation of a job the scene already lists, under the job's own id.
-  createFor(jobId: string, sceneId: string, userId: string, agentName = DEFAULT_AGENT): ChatJob {
-    return this.add(new ChatJob(jobId, sceneId, userId, agentName, AGENTS[agentName]!, {}));
+  createFor(jobId: string, sceneId: string, userId: string, agentName = DEFAULT_AGENT, params: Record<string, unknown> = {}): ChatJob {
+    return this.add(new ChatJob(jobId, sceneId, userId, agentName, AGENTS[agentName]!, params));
   }
 
   private add(job: ChatJob): ChatJob {

@@ -1,4 +1,4 @@
-import type { Store } from "../state/store.ts";
+import type { Actor, Store } from "../state/store.ts";
 import type { Part } from "./transcript.ts";
 import type { ChatJobs } from "./jobs.ts";
 import { newId } from "./job.ts";
@@ -55,7 +55,9 @@ export function seedConversations(store: Store, chat: ChatJobs): void {
         continue;
       }
       const live = job.id === BUDGET_JOB;
-      const conversation = chat.createFor(job.id, node.id, starterOf(store, node.id, job), live ? "rebalances-budget" : undefined);
+      const conversation = live
+        ? chat.createFor(job.id, node.id, starterOf(store, node.id, job), "rebalances-budget", { apply: () => rebalanceBudget(store) })
+        : chat.createFor(job.id, node.id, starterOf(store, node.id, job));
       const last = Date.parse(job.updated_at);
       const span = messages.length + (live ? 2 : 0);
       messages.forEach((message, i) => {
@@ -77,6 +79,16 @@ export function seedConversations(store: Store, chat: ChatJobs): void {
       conversation.turn(BUDGET_TURN);
     }
   }
+}
+
+// What the budget job's approved step changes: $4,000 of search budget
+// moves to podcasts.
+function rebalanceBudget(store: Store): void {
+  const budget = store.asset("scn_launch", "ast_launch_budget");
+  if (!budget?.widget_data) return;
+  const rows = [["Podcasts", "$16,000", "$7,450"], ["Newsletter swaps", "$4,000", "$3,900"], ["Search", "$5,500", "$2,100"]];
+  const analyst: Actor = { type: "agent", name: "Analyst", id: "agt_analyst" };
+  store.updateAssets("scn_launch", [{ id: budget.id, patch: { widget_data: { ...budget.widget_data, rows } } }], analyst, "Updated 2 cells in Channel budget");
 }
 
 function partsOf(message: SeededMessage): Part[] {
