@@ -4,6 +4,7 @@ import type { UpdateKey } from "./update/minisign.ts";
 import type { UpdateOffer } from "./update/offer.ts";
 import { SyncHub } from "./sync/hub.ts";
 import { ChatJobs } from "./chat/jobs.ts";
+import { seedConversations } from "./chat/seedConversations.ts";
 import { IntegrationState } from "./state/integrations.ts";
 
 export interface ServiceOptions {
@@ -46,6 +47,7 @@ export class Runtime {
 
   constructor(readonly options: ServiceOptions) {
     this.store = seed(options.seedPassword);
+    seedConversations(this.store, this.chat);
     this.updateKey = options.updateKey;
     this.updateOffer = options.updateOffer;
   }
@@ -60,6 +62,7 @@ export class Runtime {
     this.integrations = new IntegrationState();
     this.heartbeats = [];
     this.chat = new ChatJobs();
+    seedConversations(this.store, this.chat);
     this.failures = [];
     this.signInFailure = null;
     this.updateKey = this.options.updateKey;

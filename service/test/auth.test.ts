@@ -27,20 +27,29 @@ describe("e-mail sign-in and registration", () => {
   });
 
   it("registers with and without a name, and refuses a second account for one address", async () => {
-    const named = await h.call("/auth/register", { method: "POST", body: { email: "lin@example.com", password: "pw", name: "Lin" } });
+    const named = await h.call("/auth/register", { method: "POST", body: { email: "lin@example.com", password: "lovelace-1843", name: "Lin" } });
     assert.equal(named.status, 201);
     assert.deepEqual((await h.call("/auth/me", { token: named.json.token })).json.name, "Lin");
 
-    const unnamed = await h.call("/auth/register", { method: "POST", body: { email: "kim@example.com", password: "pw" } });
+    const unnamed = await h.call("/auth/register", { method: "POST", body: { email: "kim@example.com", password: "12345678" } });
     assert.equal((await h.call("/auth/me", { token: unnamed.json.token })).json.name, "");
     // The new account can sign in by e-mail too.
-    assert.equal((await h.call("/auth/login", { method: "POST", body: { email: "kim@example.com", password: "pw" } })).status, 200);
+    assert.equal((await h.call("/auth/login", { method: "POST", body: { email: "kim@example.com", password: "12345678" } })).status, 200);
 
-    const again = await h.call("/auth/register", { method: "POST", body: { email: "lin@example.com", password: "x" } });
+    const again = await h.call("/auth/register", { method: "POST", body: { email: "lin@example.com", password: "another-password" } });
     assert.equal(again.status, 409);
     const malformed = await h.call("/auth/register", { method: "POST", body: { email: "lin@example.com" } });
     assert.equal(malformed.status, 400);
     assert.equal(malformed.text, "password must be a text");
+  });
+
+  it("refuses a password shorter than 8 characters on sign-up, saying so", async () => {
+    for (const password of ["x", "1234567", "ab😀😀😀😀d"]) {
+      const answer = await h.call("/auth/register", { method: "POST", body: { email: "short@example.com", password } });
+      assert.equal(answer.status, 400, password);
+      assert.equal(answer.text, "Choose a password of at least 8 characters.");
+    }
+    assert.equal((await h.call("/auth/login", { method: "POST", body: { email: "short@example.com", password: "x" } })).status, 401);
   });
 
   it("refuses a missing, malformed or unknown bearer token with 401", async () => {

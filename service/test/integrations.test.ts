@@ -1,5 +1,6 @@
 import { beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { reset, useService } from "./helpers.ts";
 
 const h = useService();
@@ -25,6 +26,30 @@ describe("integrations", () => {
     const grace = await h.signIn("grace@example.com");
     assert.equal((await h.call("/api/providers?orgId=wld_harbor", { token: grace })).status, 404);
     assert.equal((await h.call("/api/providers?orgId=scn_launch", { token: ada })).status, 400);
+  });
+
+  // The app draws a mark only for names in its own glyph set and shows a
+  // monogram for any other; read that set from the app's table.
+  it("gives every provider, catalogue entry and asset type its own known glyph", async () => {
+    const table = readFileSync(new URL("../../web/src/ui/glyphs/glyphTable.ts", import.meta.url), "utf8");
+    const known = new Set([...table.matchAll(/^\s+"?([a-z0-9.]+)"?: "\w+",$/gm)].map((m) => m[1]));
+    assert.ok(known.size > 100, "the glyph table was not read");
+    const catalog = (await h.call("/api/mcp/catalog?orgId=wld_northwind", { token: ada })).json;
+    for (const entry of [...(await providers()), ...catalog]) {
+      assert.ok(known.has(entry.icon), `${entry.name}: ${entry.icon}`);
+      for (const type of entry.assetTypes) assert.ok(known.has(type.icon), `${entry.name} ${type.name}: ${type.icon}`);
+    }
+    assert.equal(new Set(catalog.map((c: any) => c.icon)).size, catalog.length, "catalogue entries share a glyph");
+  });
+
+  it("gives an asset added from an integration its type's glyph and the provider's colour", async () => {
+    const add = (body: object) => h.call("/api/scenes/scn_launch/assets", { method: "POST", token: ada, body: { description: "", ...body } });
+    const repo = await add({ name: "northwind/app", type: "github/repository", externalId: "northwind/app" });
+    assert.deepEqual([repo.json.icon, repo.json.color], ["folder", "8b949e"]);
+    const tools = await add({ name: "Postgres", type: "mcp_postgres/server", externalId: "pg" });
+    assert.deepEqual([tools.json.icon, tools.json.color], ["cylinder", "336791"]);
+    const plain = await add({ name: "Notes", type: "quenro/note", externalId: "" });
+    assert.deepEqual([plain.json.icon, plain.json.color], [null, null]);
   });
 
   it("browses a connected provider and asks for a connection elsewhere", async () => {

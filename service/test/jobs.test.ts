@@ -1,5 +1,6 @@
 import { beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { Script } from "node:vm";
 import { EventReader, reset, useService } from "./helpers.ts";
 
 const h = useService();
@@ -57,6 +58,93 @@ describe("job list", () => {
   });
 });
 
+// The page's boot record: what it draws, before its script runs.
+async function pageBoot(jobId: string, token = ada): Promise<any> {
+  const page = await h.call(`/v2-job/${jobId}?apiKey=${encodeURIComponent(token)}&embed=1`);
+  assert.equal(page.status, 200);
+  // The page's script must at least parse, or the page shows nothing.
+  assert.doesNotThrow(() => new Script(/<script>([^]*?)<\/script>/.exec(page.text)![1]!));
+  return JSON.parse(/<script id="boot" type="application\/json">(.*?)<\/script>/.exec(page.text)![1]!);
+}
+
+const sceneJobs = async () => (await h.call("/api/scenes/scn_launch/fetch", { token: ada })).json.jobs as any[];
+
+// The card's pill, by the rule the job cards follow.
+function pill(job: any): string | null {
+  if (job.status === "running" || job.run_status === "running") return "Running";
+  if (job.run_status === "awaiting_approval" || job.run_status === "pending") return "Review";
+  if (job.status === "failed" || job.status === "cancelled") return "Failed";
+  return null;
+}
+
+describe("seeded jobs", () => {
+  it("carry the statuses their cards are meant to show", async () => {
+    const byId = new Map((await sceneJobs()).map((j) => [j.id, j]));
+    const expected: [string, string | null][] = [["job_announce", "Running"], ["job_budget", "Review"], ["job_issue_sync", "Failed"], ["job_feedback", null], ["job_digest", null]];
+    for (const [id, want] of expected) {
+      assert.equal(pill(byId.get(id)), want, id);
+    }
+  });
+
+  it("show on their pages the messages their cards count, each sent file by its name as a link", async () => {
+    for (const job of (await sceneJobs()).filter((j) => j.origin === "human")) {
+      const boot = await pageBoot(job.id);
+      assert.equal(boot.turns.length, job.message_count, job.id);
+    }
+    const announce = await pageBoot("job_announce");
+    assert.ok(announce.turns.length > 2);
+    assert.deepEqual(announce.turns.flatMap((t: any) => t.files ?? []), [{ name: "style-guide.pdf", url: "https://files.example.com/northwind/style-guide.pdf" }]);
+    assert.deepEqual(announce.turns[1].steps, [{ id: announce.turns[1].steps[0].id, title: "Read Launch brief", state: "done" }]);
+    const jobs = await sceneJobs();
+    assert.equal(jobs.find((j) => j.id === "job_announce").last_message, announce.turns.at(-1).text);
+  });
+});
+
+describe("approvals on the job page", () => {
+  for (const [name, approved, reply, stepState, podcasts] of [
+    ["approves", true, /^Done: the podcast line now has \$16,000/, "done", "$16,000"],
+    ["rejects", false, /^Understood, I left the budget as it is\./, "rejected", "$12,000"],
+  ] as const) {
+    it(`${name} the waiting step through the chat's own request, and the card follows`, async () => {
+      const boot = await pageBoot("job_budget");
+      const waiting = boot.turns.at(-1);
+      assert.equal(waiting.role, "agent");
+      const step = waiting.steps.find((s: any) => s.state === "pending");
+      assert.equal(step.title, "Update 2 cells in Channel budget");
+      assert.match(boot.responseId, /^resp_/);
+
+      const answer = approved
+        ? await h.call(`/v1/responses/${boot.responseId}/approve_tool?stream_detail=verbose`, { method: "POST", token: ada, body: { tool_call_id: step.id, stream: true } })
+        : await h.call("/v1/responses?stream_detail=verbose", {
+            method: "POST",
+            token: ada,
+            body: { previous_response_id: boot.responseId, input: [{ type: "function_call_output", call_id: step.id, output: "user_declined" }], stream: true },
+          });
+      assert.equal(answer.status, 200);
+      assert.match(answer.text, /event: response\.completed/);
+
+      const after = await pageBoot("job_budget");
+      assert.equal(after.turns.length, boot.turns.length + 1);
+      assert.equal(after.turns.at(-2).steps[0].state, stepState);
+      assert.match(after.turns.at(-1).text, reply);
+      const job = (await sceneJobs()).find((j) => j.id === "job_budget");
+      assert.deepEqual([job.status, pill(job), job.message_count], ["completed", null, after.turns.length]);
+      assert.match(job.last_message, reply);
+      const budget = (await h.call("/api/scenes/scn_launch/fetch", { token: ada })).json.assets.changed.find((a: any) => a.id === "ast_launch_budget");
+      assert.equal(budget.widget_data.rows[0][1], podcasts, "the approved step changes the budget, a rejected one does not");
+    });
+  }
+
+  it("is the starter's to answer", async () => {
+    const boot = await pageBoot("job_budget");
+    const grace = await h.signIn("grace@example.com");
+    const step = boot.turns.at(-1).steps[0];
+    const answer = await h.call(`/v1/responses/${boot.responseId}/approve_tool`, { method: "POST", token: grace, body: { tool_call_id: step.id, stream: true } });
+    assert.equal(answer.status, 404);
+    assert.equal(pill((await sceneJobs()).find((j) => j.id === "job_budget")), "Review");
+  });
+});
+
 describe("framed job pages", () => {
   it("creates the job of a new chat in the scene's record and keeps its turns", async () => {
     const stream = await new EventReader().open(`${h.base}/api/scenes/scn_launch/fetch/stream?token=${ada}`);
@@ -81,6 +169,8 @@ describe("framed job pages", () => {
       assert.match(signedOut.text, /"signedIn":false/);
       assert.ok(!signedOut.text.includes("launch party"), "no turns without a token");
 
+      const boot = JSON.parse(/<script id="boot" type="application\/json">(.*?)<\/script>/.exec(page.text)![1]!);
+      assert.deepEqual(boot.turns[0].files, [{ name: "a.png", url: "https://files.example.com/a.png" }]);
       const recorded = (await h.call("/__test/job-frames")).json;
       assert.deepEqual(recorded.sends.map((s: any) => [s.page, s.id, s.files.length]), [["v2-chat", "scn_launch", 1]]);
       assert.deepEqual(recorded.loads.map((l: any) => l.page), ["v2-job", "v2-job"]);

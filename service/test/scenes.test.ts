@@ -27,9 +27,19 @@ describe("worlds and scenes", () => {
   it("answers children the same for encoded and unencoded ids, and a scene's own child scenes", async () => {
     const plain = await h.call("/api/scenes/wld_northwind/children", { token: ada });
     const encoded = await h.call("/api/scenes/wld%5Fnorthwind/children", { token: ada });
-    assert.deepEqual(plain.json.map((s: any) => s.name), ["Spring launch", "Customer research", "Launch retro"]);
+    assert.deepEqual(plain.json.map((s: any) => s.name), ["Spring launch", "Press kit", "Customer research", "Launch retro"]);
     assert.deepEqual(encoded.json, plain.json);
-    assert.deepEqual((await h.call("/api/scenes/scn_launch/children", { token: ada })).json.map((s: any) => s.id), ["scn_presskit"]);
+  });
+
+  // The sidebar lists a world's scenes only, so a scene seeded under another
+  // scene could be found by search but never opened from a list.
+  it("seeds every scene directly under its world", async () => {
+    for (const world of (await h.call("/api/worlds", { token: ada })).json) {
+      for (const scene of (await h.call(`/api/scenes/${world.id}/children`, { token: ada })).json) {
+        assert.equal(scene.parent_id, world.id);
+        assert.deepEqual((await h.call(`/api/scenes/${scene.id}/children`, { token: ada })).json, [], `${scene.name} has child scenes`);
+      }
+    }
   });
 
   it("creates a world and a scene in it, with unique slugs", async () => {
@@ -86,7 +96,7 @@ describe("worlds and scenes", () => {
     const answer = await h.call("/api/scenes/scn_research", { method: "PUT", token: ada, body: { isArchived: true } });
     assert.equal(answer.json.is_archived, true);
     const ids = (await h.call("/api/scenes/wld_northwind/children", { token: ada })).json.map((s: any) => s.id);
-    assert.deepEqual(ids, ["scn_launch", "scn_retro"]);
+    assert.deepEqual(ids, ["scn_launch", "scn_presskit", "scn_retro"]);
   });
 
   it("answers a share link and the history, newest commit first", async () => {
@@ -97,5 +107,19 @@ describe("worlds and scenes", () => {
     assert.equal(commits[0].parentHash, commits[1].hash);
     assert.deepEqual(commits[0].actor, { type: "user", name: "Ada Lovelace", id: "usr_ada" });
     assert.ok(commits.length <= 40);
+  });
+
+  // The seed writes each scene's history out of time order (assets, jobs and
+  // schedules are seeded apart); the log still reads newest first and chains.
+  it("answers every seeded history newest first, each commit naming the one before it", async () => {
+    for (const scene of ["scn_launch", "scn_research", "scn_studio_ops", "wld_northwind"]) {
+      const { commits } = (await h.call(`/api/scenes/${scene}/history?limit=200`, { token: ada })).json;
+      assert.ok(commits.length > 1, scene);
+      for (let i = 1; i < commits.length; i++) {
+        assert.ok(commits[i - 1].timestamp >= commits[i].timestamp, `${scene}: ${commits[i - 1].message} before ${commits[i].message}`);
+        assert.equal(commits[i - 1].parentHash, commits[i].hash, scene);
+      }
+      assert.equal(commits.at(-1).parentHash, undefined);
+    }
   });
 });

@@ -32,11 +32,47 @@ describe("schedule preview", () => {
     assert.equal(new Date(json.runs[1]).getTime() - new Date(json.runs[0]).getTime(), 900_000);
   });
 
+  for (const [timer, summary] of [
+    [{ cron: "TZ=UTC 0 7 * * 1" }, "Weekly on Monday at 07:00 (UTC)"],
+    [{ cron: "30 18 * * 7" }, "Weekly on Sunday at 18:30"],
+    [{ cron: "0 9 * * 1,4" }, "Weekly on Monday and Thursday at 09:00"],
+    [{ cron: "0 9 * * 1-3,5" }, "Weekly on Monday, Tuesday, Wednesday and Friday at 09:00"],
+    [{ cron: "TZ=Europe/Berlin 0 9 * * 1-5" }, "Weekdays at 09:00 (Europe/Berlin)"],
+    [{ cron: "0 10 * * 6,0" }, "Weekends at 10:00"],
+    [{ cron: "0 7 * * *" }, "Every day at 07:00"],
+    [{ cron: "15 8 1 * *" }, "Monthly on day 1 at 08:15"],
+    [{ cron: "*/15 * * * *" }, "On the timer */15 * * * *"],
+    [{ interval_seconds: 900 }, "Every 15 min"],
+    [{ interval_seconds: 14400 }, "Every 4 hours"],
+    [{ interval_seconds: 86400 }, "Every day"],
+  ] as const) {
+    it(`sums up ${JSON.stringify(timer)} as "${summary}"`, async () => {
+      const { json } = await h.call("/api/schedule/preview", { method: "POST", token: people.ada, body: timer });
+      assert.equal(json.summary, summary);
+    });
+  }
+
   for (const cron of ["0 9 * *", "61 9 * * *", "0 9 * * MON", "TZ=Mars/Olympus 0 9 * * *"]) {
     it(`refuses ${cron}`, async () => {
       assert.equal((await h.call("/api/schedule/preview", { method: "POST", token: people.ada, body: { cron } })).status, 400);
     });
   }
+});
+
+describe("seeded schedules", () => {
+  it("count exactly the runs seeded for them, each run with its own time and outcome", async () => {
+    const record = (await h.call("/api/scenes/scn_launch/fetch", { token: people.ada })).json;
+    const schedules = record.assets.changed.filter((a: any) => a.type === "quenro/schedule" && a.fields.stats.total_runs > 0);
+    assert.ok(schedules.length >= 2);
+    for (const schedule of schedules) {
+      const runs = record.jobs.filter((j: any) => j.parent_job_id === schedule.external_id);
+      const { stats } = schedule.fields;
+      assert.equal(runs.length, stats.total_runs, schedule.name);
+      assert.equal(runs.filter((r: any) => r.status === "failed").length, stats.fail_count, schedule.name);
+      assert.equal(new Set(runs.map((r: any) => r.created_at)).size, runs.length, `${schedule.name}: runs share a time`);
+      assert.equal(new Set(runs.map((r: any) => r.last_message)).size, runs.length, `${schedule.name}: runs share an outcome`);
+    }
+  });
 });
 
 describe("subscriptions", () => {
@@ -85,7 +121,9 @@ describe("subscriptions", () => {
     });
     assert.equal(edit.status, 200);
     const [asset] = await scheduleAssets();
-    assert.equal(asset.name, "Check the build");
+    // The name is the schedule's own, given when it was made; the prompt is what changed.
+    assert.equal(asset.name, "Post the standup notes");
+    assert.equal(asset.fields.prompt, "Check the build");
     assert.equal(asset.fields.interval_seconds, 14400);
     assert.equal(asset.fields.cron, null);
   });

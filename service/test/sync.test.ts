@@ -40,9 +40,9 @@ describe("scene sync", () => {
     assert.deepEqual(record.assets.removed, []);
     assert.equal(record.assets.changed.filter((a: any) => a.type !== "quenro/schedule").length, 6);
     assert.equal(record.scene.name, "Spring launch");
-    assert.deepEqual(record.children.map((c: any) => c.id), ["scn_presskit"]);
+    assert.deepEqual(record.children, []);
     assert.ok(record.members.some((m: any) => m.role === "owner"));
-    assert.deepEqual(new Set(record.jobs.map((j: any) => j.status)), new Set(["running", "completed", "failed"]));
+    assert.deepEqual(new Set(record.jobs.map((j: any) => j.status)), new Set(["running", "awaiting_approval", "completed", "failed"]));
     assert.deepEqual(Object.keys(record.jobCounts).sort(), ["activity", "archived", "blocked", "done", "open"]);
   });
 
@@ -84,7 +84,7 @@ describe("scene sync", () => {
     await h.call("/api/scenes", { method: "POST", token: ada, body: { name: "Launch party", parentId: "scn_launch" } });
     await h.call("/api/scenes/scn_launch/members", { method: "POST", token: ada, body: { email: "lin@example.com", role: "member" } });
     const changes = await fetchSync(head);
-    assert.deepEqual(changes.children.map((c: any) => c.name), ["Press kit", "Launch party"]);
+    assert.deepEqual(changes.children.map((c: any) => c.name), ["Launch party"]);
     assert.ok(changes.members.some((m: any) => m.email === "lin@example.com"));
   });
 });

@@ -172,7 +172,7 @@ describe("schedules", () => {
     await expect.poll(() => triage(page).getAttribute("class"), { timeout: 5_000 }).not.toContain("pulse");
     await ui.stage.service.control("POST", "/__test/clock", { advance_ms: 101_000 });
     await expect.poll(() => triage(page).getAttribute("class")).toContain("pulse");
-    await expect.poll(() => triage(page).textContent()).toContain("7 runs");
+    await expect.poll(() => triage(page).textContent()).toContain("5 runs");
     await expectAccessible(page, { include: ".schedule-strip" });
   });
 
@@ -182,13 +182,13 @@ describe("schedules", () => {
     await page.getByRole("menuitem", { name: "View Runs" }).click();
     const sheet = page.getByRole("dialog", { name: "Runs of Blocker triage" });
     await expect.poll(() => sheet.locator(".run-mark").evaluateAll((marks) => marks.map((m) => m.getAttribute("aria-label")))).toEqual([
-      "Running", "Failed",
+      "Running", "Failed", "Failed", "Done",
     ]);
     expect(await sheet.locator(".runs-sheet-summary").textContent()).toMatch(/^Every 15 min · next in \d+s$/);
     await expectAccessible(page, { include: ".sheet" });
     await sheet.locator(".run-row").first().click();
     await page.locator(".job-sheet").waitFor();
-    expect(query(page).get("job")).toBe("run_triage_2");
+    expect(query(page).get("job")).toBe("run_triage_4");
     expect(await sheet.count()).toBe(0);
   });
 });

@@ -64,7 +64,9 @@ describe("schedules from the composer", () => {
     await field(page).press("Enter");
     await page.locator(".composer-editing-banner").waitFor({ state: "detached" });
     await expect.poll(async () => ((await subscriptions()) as any).assets[0].fields.cron).toBe(`TZ=${zone} 30 7 * * 5`);
-    const newName = `${PROMPT} for Friday`;
+    // An edit changes the prompt; the schedule keeps the name it was made with.
+    expect(((await subscriptions()) as any).assets[0].fields.prompt).toBe(`${PROMPT} for Friday`);
+    const newName = PROMPT;
     const renamed = tile(page, newName);
     await renamed.waitFor();
 
@@ -86,7 +88,7 @@ describe("schedules from the composer", () => {
     });
     await tileAction(page, newName, "Delete");
     await renamed.waitFor({ state: "detached" });
-    expect(asked).toEqual([`Delete "${PROMPT} for Friday"? This stops all future runs.`]);
+    expect(asked).toEqual([`Delete "${newName}"? This stops all future runs.`]);
     expect(((await subscriptions()) as any).assets).toEqual([]);
   });
 });

@@ -9,6 +9,7 @@ import { hostTools } from "./hostTools.ts";
 import { longReply } from "./longReply.ts";
 import { outOfCredits } from "./outOfCredits.ts";
 import { previews } from "./previews.ts";
+import { rebalancesBudget } from "./rebalancesBudget.ts";
 import { reply } from "./reply.ts";
 import { runsProgram } from "./runsProgram.ts";
 import { slowToWait } from "./slowToWait.ts";
@@ -28,6 +29,7 @@ export const AGENTS: Record<string, Agent> = {
   previews,
   "out-of-credits": outOfCredits,
   "completion-forms": completionForms,
+  "rebalances-budget": rebalancesBudget,
 };
 
 export const DEFAULT_AGENT = "reply";

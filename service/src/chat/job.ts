@@ -16,7 +16,7 @@ export interface ReceivedRequest {
   body: Record<string, unknown>;
 }
 
-const newId = (prefix: string) => `${prefix}_${randomBytes(6).toString("hex")}`;
+export const newId = (prefix: string) => `${prefix}_${randomBytes(6).toString("hex")}`;
 
 // One stretch of the agent's run that a single request started: its events,
 // kept so that a client that lost the stream can pick up after a sequence
@@ -64,7 +64,6 @@ interface Waiting {
 export type JobStatus = "running" | "waiting" | "completed" | "failed";
 
 export class ChatJob {
-  readonly id = newId("job");
   readonly transcript = new Transcript();
   readonly received: ReceivedRequest[] = [];
   // The after_seq of every re-attach (null when none was given).
@@ -79,8 +78,11 @@ export class ChatJob {
   private running = false;
   private idle: Promise<void> = Promise.resolve();
   private markIdle: () => void = () => {};
+  // Told after every response ends, with the job's status then.
+  onSettled: (job: ChatJob) => void = () => {};
 
   constructor(
+    readonly id: string,
     readonly sceneId: string,
     readonly userId: string,
     readonly agentName: string,
@@ -169,6 +171,7 @@ export class ChatJob {
     this.active = null;
     response.finish();
     this.markIdle();
+    this.onSettled(this);
   }
 
   private emit(name: string | null, data: unknown): void {
@@ -209,6 +212,7 @@ export class ChatJob {
         job.active = null;
         response.finish();
         job.markIdle();
+        job.onSettled(job);
       },
       dropStreams: () => job.active?.drop(),
       send: (name, data) => job.emit(name, data),

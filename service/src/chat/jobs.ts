@@ -1,5 +1,5 @@
 import { AGENTS, DEFAULT_AGENT } from "../agents/index.ts";
-import { ChatJob, type ChatResponse } from "./job.ts";
+import { ChatJob, newId, type ChatResponse } from "./job.ts";
 
 // Every chat job of the running service, and the agent the next new job gets
 // (tests choose it; local runs get the default).
@@ -9,8 +9,15 @@ export class ChatJobs {
   nextParams: Record<string, unknown> = {};
 
   create(sceneId: string, userId: string): ChatJob {
-    const agent = AGENTS[this.nextAgent]!;
-    const job = new ChatJob(sceneId, userId, this.nextAgent, agent, this.nextParams);
+    return this.add(new ChatJob(newId("job"), sceneId, userId, this.nextAgent, AGENTS[this.nextAgent]!, this.nextParams));
+  }
+
+  // The conversation of a job the scene already lists, under the job's own id.
+  createFor(jobId: string, sceneId: string, userId: string, agentName = DEFAULT_AGENT, params: Record<string, unknown> = {}): ChatJob {
+    return this.add(new ChatJob(jobId, sceneId, userId, agentName, AGENTS[agentName]!, params));
+  }
+
+  private add(job: ChatJob): ChatJob {
     this.jobs.set(job.id, job);
     return job;
   }

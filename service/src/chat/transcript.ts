@@ -13,7 +13,8 @@ export interface ToolRecord {
 export type Part =
   | { type: "text"; text: string }
   | { type: "reasoning"; text: string }
-  | { type: "tool"; tool: ToolRecord };
+  | { type: "tool"; tool: ToolRecord }
+  | { type: "file"; url: string };
 
 export interface Message {
   id: string;
@@ -45,8 +46,26 @@ const DECORATIONS: Record<string, string> = {
 export class Transcript {
   readonly messages: Message[] = [];
 
-  addUser(id: string, text: string): void {
-    this.messages.push({ id, role: "user", parts: text === "" ? [] : [{ type: "text", text }], createdAt: new Date().toISOString() });
+  addUser(id: string, text: string, files: string[] = []): void {
+    const parts: Part[] = text === "" ? [] : [{ type: "text", text }];
+    for (const url of files) parts.push({ type: "file", url });
+    this.messages.push({ id, role: "user", parts, createdAt: new Date().toISOString() });
+  }
+
+  // A finished message as it stands, for conversations that were not streamed.
+  addWhole(message: Message): void {
+    this.messages.push(message);
+  }
+
+  // The text of the latest assistant message that has any.
+  lastReply(): string | null {
+    for (let i = this.messages.length - 1; i >= 0; i--) {
+      const message = this.messages[i]!;
+      if (message.role !== "assistant") continue;
+      const text = message.parts.map((p) => (p.type === "text" ? p.text : "")).join("").trim();
+      if (text !== "") return text;
+    }
+    return null;
   }
 
   addAssistant(id: string): void {

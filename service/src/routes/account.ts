@@ -1,5 +1,5 @@
 import type { Router } from "../http/router.ts";
-import { escapeHtml } from "./jobsFramePage.ts";
+import { escapeHtml } from "../http/notice.ts";
 
 // The page where a world's owner adds compute credits. The chat's credits
 // card opens it with the user's token and the scene; the stand-in only shows

@@ -15,13 +15,15 @@ export function assetRoutes(router: Router): void {
     refuseUnknownKeys(body, ["name", "description", "type", "externalId", "accountId", "metadata", "view_config"]);
     const metadata = optionalObject(body, "metadata") ?? null;
     const now = new Date().toISOString();
+    const type = requiredText(body, "type");
+    const mark = integrationMark(ctx, node, type);
     const asset: Asset = {
       id: newId("ast"),
-      type: requiredText(body, "type"),
+      type,
       name: requiredText(body, "name"),
       description: optionalText(body, "description") ?? "",
-      icon: null,
-      color: null,
+      icon: mark?.icon ?? null,
+      color: mark?.color ?? null,
       health: "healthy",
       external_id: requiredText(body, "externalId", { nonEmpty: false }),
       external_url: typeof metadata?.url === "string" ? metadata.url : null,
@@ -91,6 +93,16 @@ export function assetRoutes(router: Router): void {
     ctx.runtime.store.removeAsset(node.id, asset.id, actorOf(user));
     sendJson(ctx.res, 200, { ok: true });
   });
+}
+
+// An asset brought in from an integration ("provider/type") wears its
+// asset type's glyph in the provider's colour, as the browser showed it.
+function integrationMark(ctx: RequestContext, node: SceneNode, type: string): { icon: string; color: string } | undefined {
+  const [providerId, typeId] = type.split("/");
+  const world = ctx.runtime.store.worldOf(node);
+  const provider = providerId ? ctx.runtime.integrations.find(world.id, providerId) : undefined;
+  const assetType = provider?.assetTypes.find((t) => t.id === typeId);
+  return provider && assetType ? { icon: assetType.icon, color: provider.color } : undefined;
 }
 
 function requireAsset(ctx: RequestContext, node: SceneNode, assetId: string): Asset {

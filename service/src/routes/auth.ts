@@ -10,6 +10,8 @@ import { publicUser, type User } from "../state/model.ts";
 import { PRIMARY_USER_EMAIL } from "../state/seed.ts";
 import { connectAccountPage, isAccountConnection } from "./integrations.ts";
 
+const MIN_PASSWORD_LENGTH = 8;
+
 // Where the desktop program's loopback listener waits for a browser sign-in.
 const DESKTOP_CALLBACK = "http://127.0.0.1:19285/";
 
@@ -32,6 +34,9 @@ export function authRoutes(router: Router): void {
     const password = requiredText(body, "password");
     const name = optionalText(body, "name");
     if (!email.includes("@")) throw badRequest("email must be an e-mail address");
+    if ([...password].length < MIN_PASSWORD_LENGTH) {
+      throw badRequest(`Choose a password of at least ${MIN_PASSWORD_LENGTH} characters.`);
+    }
     failIfScripted(ctx);
     const store = ctx.runtime.store;
     if (store.userByEmail(email)) throw new HttpError(409, "An account with this email already exists");

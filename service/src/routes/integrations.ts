@@ -4,6 +4,7 @@ import { requireScene, requireUser } from "../http/auth.ts";
 import { readJsonObject, sendJson } from "../http/io.ts";
 import { isObject, optionalText, refuseUnknownKeys, requiredText } from "../http/fields.ts";
 import type { User } from "../state/model.ts";
+import { noticePage, sendHtml } from "../http/notice.ts";
 
 export function integrationRoutes(router: Router): void {
   router.add("GET", "/api/providers", (ctx) => {
@@ -107,13 +108,6 @@ function assetType(ctx: RequestContext, world: string, typeId: string | null) {
   return { provider, type };
 }
 
-const ESCAPES: Record<string, string> = { "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" };
-
 function sendPage(ctx: RequestContext, status: number, message: string): void {
-  const text = message.replace(/[&<>"']/g, (c) => ESCAPES[c]!);
-  const body = `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>Quenro</title></head>` +
-    `<body style="font-family:system-ui;background:#181818;color:#e8e8e8;display:grid;place-items:center;height:100vh;margin:0">` +
-    `<p>${text}</p></body></html>`;
-  ctx.res.writeHead(status, { "Content-Type": "text/html; charset=utf-8", "Content-Length": Buffer.byteLength(body) });
-  ctx.res.end(body);
+  sendHtml(ctx.res, status, noticePage(status === 200 ? "Account connected" : "Not connected", message));
 }

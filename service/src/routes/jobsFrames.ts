@@ -8,7 +8,10 @@ import { actorOf } from "../state/store.ts";
 import { newId } from "../state/ids.ts";
 import type { Job, User } from "../state/model.ts";
 import { framePage } from "./jobsFramePage.ts";
+import { sendHtml } from "../http/notice.ts";
 import { framePages, record, turnsOf, type FrameSend, type Turn } from "./jobsFrameState.ts";
+import { conversationOf, countMessages, follow } from "../chat/storeJobs.ts";
+import { newId as newMessageId, type ChatJob } from "../chat/job.ts";
 
 const MAX_TEXT = 20_000;
 const MAX_FILES = 20;
@@ -23,12 +26,14 @@ export function jobFrameRoutes(router: Router): void {
     const visible = found && user && ctx.runtime.store.canAccess(user, ctx.runtime.store.node(found.sceneId)!);
     const state = framePages(ctx.runtime.store);
     record(state.loads, { page: "v2-job", id: ctx.params.id! });
+    const conversation = visible ? conversationOf(ctx.runtime.store, ctx.runtime.chat, found.sceneId, found.job) : undefined;
     sendPage(ctx.res, framePage({
       page: "v2-job",
       jobId: ctx.params.id!,
       sceneId: visible ? found.sceneId : "",
       title: visible ? (found.job.title ?? found.job.prompt) : "Job",
-      turns: visible ? turnsOf(ctx.runtime.store, found.job) : [],
+      turns: conversation ? turnsOf(conversation) : [],
+      responseId: conversation?.last?.id ?? null,
       ready: state.ready,
       signedIn: !!visible,
     }));
@@ -46,6 +51,7 @@ export function jobFrameRoutes(router: Router): void {
       sceneId: ctx.params.sceneId!,
       title: visible ? `New chat · ${node.name}` : "New chat",
       turns: [],
+      responseId: null,
       ready: state.ready,
       signedIn: !!visible,
     }));
@@ -75,8 +81,9 @@ export function jobFrameRoutes(router: Router): void {
       created_at: now,
       updated_at: now,
     };
-    const reply: Turn = { role: "agent", text: AGENT_REPLY };
-    framePages(store).turns.set(job.id, [{ role: "user", text: message.text, files: message.files }, reply]);
+    const conversation = ctx.runtime.chat.createFor(job.id, node.id, user.id);
+    const reply = exchange(conversation, message);
+    follow(store, conversation);
     store.addJob(node.id, job, actorOf(user), `Started ${job.title}`);
     sendJson(ctx.res, 201, { jobId: job.id, reply });
   });
@@ -88,13 +95,20 @@ export function jobFrameRoutes(router: Router): void {
     if (!found) throw new HttpError(404, `job not found: ${ctx.params.id}`);
     requireScene(ctx, user, found.sceneId);
     const message = await readMessage(ctx, "v2-job", found.job.id);
-    const reply: Turn = { role: "agent", text: AGENT_REPLY };
-    const turns = [...turnsOf(store, found.job), { role: "user" as const, text: message.text, files: message.files }, reply];
-    framePages(store).turns.set(found.job.id, turns);
-    Object.assign(found.job, { last_message: reply.text, message_count: turns.length, updated_at: new Date().toISOString() });
+    const reply = exchange(conversationOf(store, ctx.runtime.chat, found.sceneId, found.job), message);
+    countMessages(found.job, ctx.runtime.chat.get(found.job.id)!);
+    found.job.updated_at = new Date().toISOString();
     store.commit(found.sceneId, { jobs: true }, `Followed up on ${found.job.title ?? found.job.id}`, actorOf(user));
     sendJson(ctx.res, 200, { reply });
   });
+}
+
+// The page's own exchange: the user's message, files included, and the
+// agent's short acknowledgement.
+function exchange(conversation: ChatJob, message: FrameSend): Turn {
+  conversation.transcript.addUser(newMessageId("msg"), message.text, message.files);
+  conversation.transcript.addWhole({ id: newMessageId("msg"), role: "assistant", parts: [{ type: "text", text: AGENT_REPLY }], createdAt: new Date().toISOString() });
+  return { role: "agent", text: AGENT_REPLY };
 }
 
 function pageUser(ctx: RequestContext): User | undefined {
@@ -103,8 +117,7 @@ function pageUser(ctx: RequestContext): User | undefined {
 }
 
 function sendPage(res: ServerResponse, html: string): void {
-  res.writeHead(200, { "Content-Type": "text/html; charset=utf-8", "Content-Length": Buffer.byteLength(html), "Cache-Control": "no-store" });
-  res.end(html);
+  sendHtml(res, 200, html);
 }
 
 async function readMessage(ctx: RequestContext, page: FrameSend["page"], id: string): Promise<FrameSend> {

@@ -133,7 +133,8 @@ export function chatTestRoutes(router: Router): void {
 
   router.add("GET", "/__test/chat/jobs", (ctx) => {
     sendJson(ctx.res, 200, {
-      jobs: ctx.runtime.chat.all().map((job) => ({
+      // Only the jobs a chat has spoken to: not every seeded job's conversation.
+      jobs: ctx.runtime.chat.all().filter((job) => job.received.length > 0).map((job) => ({
         id: job.id,
         scene_id: job.sceneId,
         agent: job.agentName,

@@ -75,19 +75,17 @@ export function scheduleRoutes(router: Router): void {
     if ("enabled" in body && typeof body.enabled !== "boolean") throw badRequest("enabled must be true or false");
     const fields = { ...(asset.fields ?? {}) };
     let message = `Changed schedule ${asset.name}`;
-    const patch: Partial<Asset> = {};
     if ("stream" in body || "run" in body) {
       const timer = readTimer({ stream: body.stream ?? `${TIMER_PREFIX}${fields.cron ?? ""}`, run: body.run ?? { prompt: fields.prompt } });
+      // The name was given when the schedule was made; an edit of the prompt keeps it.
       Object.assign(fields, timerFields(ctx, timer, typeof body.enabled === "boolean" ? body.enabled : fields.enabled !== false));
-      patch.name = nameFor(timer.prompt);
     } else if (typeof body.enabled === "boolean") {
       fields.enabled = body.enabled;
       // A paused schedule has no next run; a resumed one counts from now.
       fields.next_run_at = body.enabled ? nextRunAfter(fields as Timing, scheduleClock(ctx.runtime.store).now()) : null;
       message = `${body.enabled ? "Resumed" : "Paused"} schedule ${asset.name}`;
     }
-    patch.fields = fields;
-    ctx.runtime.store.updateAssets(node.id, [{ id: asset.id, patch }], actorOf(user), message);
+    ctx.runtime.store.updateAssets(node.id, [{ id: asset.id, patch: { fields } }], actorOf(user), message);
     sendJson(ctx.res, 200, { ok: true });
   });
 

@@ -1,6 +1,7 @@
 import type { Router, RequestContext } from "../http/router.ts";
 import { HttpError } from "../http/errors.ts";
 import { sendJson } from "../http/io.ts";
+import { refusedAsPage, sendHtml } from "../http/notice.ts";
 import type { Asset } from "../state/model.ts";
 import { widgetPage } from "../widgets/widgetPage.ts";
 
@@ -20,15 +21,14 @@ function visibleAsset(ctx: RequestContext, assetId: string): Asset {
   throw new HttpError(404, `asset not found: ${assetId}`);
 }
 
+function widgetRefusal(status: number): [string, string] {
+  if (status === 401) return ["Sign in to see this widget", "Open it from Quenro while you are signed in."];
+  return ["Widget not found", "It was removed, or it is in a scene you are not part of."];
+}
+
 export function widgetRoutes(router: Router): void {
   router.add("GET", "/api/widgets/:assetId/render", (ctx) => {
-    const body = widgetPage(visibleAsset(ctx, ctx.params.assetId!));
-    ctx.res.writeHead(200, {
-      "Content-Type": "text/html; charset=utf-8",
-      "Content-Length": Buffer.byteLength(body),
-      "Cache-Control": "no-store",
-    });
-    ctx.res.end(body);
+    refusedAsPage(ctx.res, widgetRefusal, () => sendHtml(ctx.res, 200, widgetPage(visibleAsset(ctx, ctx.params.assetId!))));
   });
 
   router.add("GET", "/widget/translate/languages", (ctx) => {

@@ -101,22 +101,52 @@ export function nextRuns(cron: ParsedCron, from: Date, count: number): Date[] {
   return runs;
 }
 
+const WEEKDAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
+
+const plural = (n: number, unit: string) => `${n} ${unit}${n === 1 ? "" : "s"}`;
+
+// "Monday", "Monday and Friday", "Monday, Wednesday and Friday".
+function spokenList(words: string[]): string {
+  return words.length < 2 ? words.join("") : `${words.slice(0, -1).join(", ")} and ${words.at(-1)}`;
+}
+
+// The readable line a schedule shows: the days spelled out, the clock on
+// 24 hours, the time zone in brackets when the cron names one.
 export function describeTimer(cron: string, intervalSeconds: number | null): string {
   if (intervalSeconds !== null) {
-    if (intervalSeconds < 3600) return `Every ${Math.round(intervalSeconds / 60)} min`;
-    if (intervalSeconds < 86400) return `Every ${Math.round(intervalSeconds / 3600)} h`;
-    return `Every ${Math.round(intervalSeconds / 86400)} d`;
+    if (intervalSeconds < 3600) return `Every ${Math.max(1, Math.round(intervalSeconds / 60))} min`;
+    if (intervalSeconds < 86400) return `Every ${plural(Math.round(intervalSeconds / 3600), "hour")}`;
+    const days = Math.round(intervalSeconds / 86400);
+    return days === 1 ? "Every day" : `Every ${plural(days, "day")}`;
   }
   const zoned = /^TZ=(\S+)\s+([\s\S]*)$/.exec(cron.trim());
   const fields = (zoned ? zoned[2]! : cron.trim()).split(/\s+/);
   const zone = zoned ? ` (${zoned[1]})` : "";
-  const [minute, hour, dom, , dow] = fields;
-  if (/^\d+$/.test(minute ?? "") && /^\d+$/.test(hour ?? "")) {
+  const [minute, hour, dom, month, dow] = fields;
+  if (fields.length === 5 && month === "*" && /^\d+$/.test(minute ?? "") && /^\d+$/.test(hour ?? "")) {
     const clock = `${hour!.padStart(2, "0")}:${minute!.padStart(2, "0")}`;
     if (dom === "*" && dow === "*") return `Every day at ${clock}${zone}`;
-    if (dom === "*" && dow === "1-5") return `Weekdays at ${clock}${zone}`;
-    if (dom === "*") return `Weekly (${dow}) at ${clock}${zone}`;
-    if (dow === "*") return `Monthly on day ${dom} at ${clock}${zone}`;
+    if (dom === "*" && /^[\d,-]+$/.test(dow!)) {
+      const days = weekdaysOf(dow!);
+      if (days !== null) {
+        if (days.join() === "1,2,3,4,5") return `Weekdays at ${clock}${zone}`;
+        if (days.join() === "0,6") return `Weekends at ${clock}${zone}`;
+        return `Weekly on ${spokenList(days.map((d) => WEEKDAYS[d]!))} at ${clock}${zone}`;
+      }
+    }
+    if (dow === "*" && /^\d+$/.test(dom ?? "")) return `Monthly on day ${dom} at ${clock}${zone}`;
   }
   return `On the timer ${fields.join(" ")}${zone}`;
+}
+
+// The weekdays a day-of-week field names, Sunday first; null when the field
+// does not read.
+function weekdaysOf(field: string): number[] | null {
+  try {
+    const days = parseField(field, FIELDS[4]!);
+    if (days.delete(7)) days.add(0);
+    return [...days].sort((a, b) => a - b);
+  } catch {
+    return null;
+  }
 }

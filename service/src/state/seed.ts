@@ -88,7 +88,7 @@ export function seed(password: string): Store {
     status: "completed", run_status: null, origin: "human", agent: ANALYST, user_name: "Grace Hopper",
     asset_ids: ["ast_launch_checklist"], message_count: 12, hours: 30, last_message: "Three themes stand out: sync reliability, board sharing and iPad layout." });
   job(store, "scn_launch", { id: "job_budget", title: "Rebalance the channel budget", prompt: "Move unspent search budget to podcasts.",
-    status: "running", run_status: "awaiting_approval", origin: "human", agent: ANALYST, user_name: "Ada Lovelace",
+    status: "awaiting_approval", run_status: "awaiting_approval", origin: "human", agent: ANALYST, user_name: "Ada Lovelace",
     asset_ids: ["ast_launch_budget"], message_count: 4, hours: 3, last_message: "I'd like to update 2 cells in Channel budget. Approve?" });
   job(store, "scn_launch", { id: "job_digest", title: "Nightly signup digest", prompt: "Post yesterday's signups by channel.",
     status: "completed", run_status: null, origin: "schedule", agent: ["Reporter", "newspaper.fill", "facc15"], user_name: null,
@@ -97,7 +97,7 @@ export function seed(password: string): Store {
     status: "failed", run_status: null, origin: "mcp", agent: ["GitHub", "arrow.triangle.branch", "8b949e"], user_name: null,
     asset_ids: ["ast_launch_blockers"], message_count: 2, hours: 5, last_message: "GitHub answered 502; will try again on the next run." });
 
-  node(store, { id: "scn_presskit", name: "Press kit", parent: "scn_launch", icon: "newspaper.fill", tint: "38bdf8", days: 14,
+  node(store, { id: "scn_presskit", name: "Press kit", parent: "wld_northwind", icon: "newspaper.fill", tint: "38bdf8", days: 14,
     description: "Assets and boilerplate for journalists" }, ada);
   member(store, "scn_presskit", { id: "mem_press_ada", ...ADA, role: "owner", joined_days: 14 });
   asset(store, "scn_presskit", ada, 13, {
@@ -165,6 +165,7 @@ export function seed(password: string): Store {
   seedWidgets(store, ada);
   seedJobs(store);
   seedScenes(store, ada);
+  store.orderSeededHistory();
   return store;
 }
 

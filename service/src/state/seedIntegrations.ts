@@ -63,15 +63,27 @@ export const PROVIDERS: IntegrationDef[] = [
     ] },
 ];
 
-const CATALOG_NAMES = ["Postgres", "Sentry", "Stripe", "Notion", "Jira", "Airtable", "HubSpot", "Zendesk", "Intercom", "Vercel"];
+// Further integrations, each with its own mark from the app's glyph set.
+const CATALOG_ENTRIES: [name: string, color: string, icon: string][] = [
+  ["Postgres", "336791", "cylinder"],
+  ["Sentry", "362d59", "exclamationmark.triangle.fill"],
+  ["Stripe", "635bff", "creditcard"],
+  ["Notion", "111111", "doc.richtext.fill"],
+  ["Jira", "0052cc", "list.bullet.rectangle"],
+  ["Airtable", "18bfff", "tablecells.fill"],
+  ["HubSpot", "ff7a59", "person.2"],
+  ["Zendesk", "03363d", "bubble.left.and.bubble.right"],
+  ["Intercom", "1f8ded", "message"],
+  ["Vercel", "000000", "arrowtriangle.right.fill"],
+];
 
-export const CATALOG: IntegrationDef[] = CATALOG_NAMES.map((name, i) => ({
+export const CATALOG: IntegrationDef[] = CATALOG_ENTRIES.map(([name, color, icon]) => ({
   id: `mcp_${name.toLowerCase()}`,
   name,
-  color: ["336791", "362d59", "635bff", "111111", "0052cc", "18bfff", "ff7a59", "03363d", "1f8ded", "000000"][i]!,
-  icon: "server.rack",
+  color,
+  icon,
   requiresConnection: false,
-  assetTypes: [{ id: "server", name: "Tools", icon: "server.rack", hasSearch: false }],
+  assetTypes: [{ id: "server", name: "Tools", icon, hasSearch: false }],
 }));
 
 export function seedItems(): Map<string, ItemRecord[]> {

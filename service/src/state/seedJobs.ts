@@ -11,24 +11,32 @@ export function seedJobs(store: Store): void {
   const now = Date.now();
   const ada: Actor = { type: "user", name: "Ada Lovelace", id: "usr_ada" };
 
+  // Each schedule's counts are those of the runs seeded for it, so a tile
+  // never claims more runs than its runs sheet lists.
+  const digestRuns: SeededRun[] = [
+    { id: "job_digest", status: "completed", at: now - 9 * HOUR, last_message: "1,204 signups yesterday, 38% from podcasts." },
+    { id: "run_digest_2", status: "completed", at: now - 33 * HOUR, last_message: "1,150 signups, most from the newsletter swaps." },
+    { id: "run_digest_3", status: "failed", at: now - 57 * HOUR, last_message: "The dashboard did not answer in time." },
+    { id: "run_digest_4", status: "completed", at: now - 81 * HOUR, last_message: "987 signups; search traffic picked up after the ad change." },
+    { id: "run_digest_5", status: "completed", at: now - 105 * HOUR, last_message: "1,032 signups; the podcast ads led again." },
+  ];
   seedSchedule(store, "scn_launch", { id: "sub_digest", name: "Nightly signup digest", prompt: "Post yesterday's signups by channel.",
-    cron: "0 7 * * *", icon: "newspaper.fill", color: "facc15", createdAt: now - 20 * 24 * HOUR,
-    fields: { stats: { total_runs: 14, fail_count: 1 }, last_run_status: "completed" } }, ada, now);
+    cron: "0 7 * * *", icon: "newspaper.fill", color: "facc15", createdAt: now - 20 * 24 * HOUR, fields: runFields(digestRuns) }, ada, now);
+  // The latest digest is the job the scene's strip already shows.
   const digestJob = store.findJob("job_digest")?.job;
   if (digestJob) digestJob.parent_job_id = "sub_digest";
-  for (const [id, hours, status] of [["run_digest_2", 33, "completed"], ["run_digest_3", 57, "failed"]] as const) {
-    run(store, "scn_launch", { id, parent: "sub_digest", title: "Nightly signup digest", status, at: now - hours * HOUR,
-      last_message: status === "failed" ? "The dashboard did not answer in time." : "1,150 signups, most from the newsletter swaps." });
-  }
+  for (const spec of digestRuns.slice(1)) run(store, "scn_launch", { ...spec, parent: "sub_digest", title: "Nightly signup digest" });
 
+  const triageRuns: SeededRun[] = [
+    { id: "run_triage_4", status: "running", at: now - 2 * MINUTE, last_message: null },
+    { id: "run_triage_3", status: "failed", at: now - 17 * MINUTE, last_message: "GitHub answered 502 Bad Gateway." },
+    { id: "run_triage_2", status: "failed", at: now - 32 * MINUTE, last_message: "GitHub timed out after 30 seconds." },
+    { id: "run_triage_1", status: "completed", at: now - 47 * MINUTE, last_message: "Two new blockers flagged: #412 and #407." },
+  ];
   seedSchedule(store, "scn_launch", { id: "sub_triage", name: "Blocker triage", prompt: "Re-rank the launch blockers by severity and flag new ones.",
     interval_seconds: 900, icon: "ladybug", color: "a78bfa", createdAt: now - 3 * 24 * HOUR, nextRunAt: now + 100_000,
-    fields: { current_status: "failing", stats: { total_runs: 6, fail_count: 2 }, last_run_status: "failed",
-      last_error: "GitHub answered 502 Bad Gateway\nThe next run tries again." } }, ada, now);
-  run(store, "scn_launch", { id: "run_triage_1", parent: "sub_triage", title: "Blocker triage", status: "failed", at: now - 14 * MINUTE,
-    last_message: "GitHub answered 502 Bad Gateway." });
-  run(store, "scn_launch", { id: "run_triage_2", parent: "sub_triage", title: "Blocker triage", status: "running", at: now - 2 * MINUTE,
-    last_message: null });
+    fields: { current_status: "failing", ...runFields(triageRuns), last_error: "GitHub answered 502 Bad Gateway\nThe next run tries again." } }, ada, now);
+  for (const spec of triageRuns) run(store, "scn_launch", { ...spec, parent: "sub_triage", title: "Blocker triage" });
 
   seedSchedule(store, "scn_launch", { id: "sub_watch", name: "Competitor watch", prompt: "Summarise what competitors shipped this week.",
     cron: "0 9 * * 1", enabled: false, icon: "eye", color: "38bdf8", createdAt: now - 12 * 24 * HOUR }, ada, now);
@@ -45,7 +53,23 @@ export function seedJobs(store: Store): void {
   }
 }
 
-function run(store: Store, sceneId: string, spec: { id: string; parent: string; title: string; status: string; at: number; last_message: string | null }): void {
+interface SeededRun {
+  id: string;
+  status: string;
+  at: number;
+  last_message: string | null;
+}
+
+// The counts and the last outcome of a schedule whose runs are these, newest first.
+function runFields(runs: SeededRun[]) {
+  const finished = runs.find((r) => r.status === "completed" || r.status === "failed");
+  return {
+    stats: { total_runs: runs.length, fail_count: runs.filter((r) => r.status === "failed").length },
+    last_run_status: finished?.status ?? null,
+  };
+}
+
+function run(store: Store, sceneId: string, spec: SeededRun & { parent: string; title: string }): void {
   const at = new Date(spec.at).toISOString();
   store.putJob(sceneId, {
     id: spec.id, title: spec.title, prompt: "", last_message: spec.last_message, status: spec.status, run_status: null,

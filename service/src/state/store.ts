@@ -271,6 +271,20 @@ export class Store {
     return commit;
   }
 
+  // Seeds write each scene's history piece by piece, not in time order; this
+  // puts every log in time order and links it again, as if it had been
+  // written as it happened. Only for a store nobody follows yet.
+  orderSeededHistory(): void {
+    for (const [sceneId, log] of this.logs) {
+      log.sort((a, b) => (a.at < b.at ? -1 : a.at > b.at ? 1 : a.rev - b.rev));
+      log.forEach((commit, index) => {
+        commit.rev = index + 1;
+        commit.head = this.headFor(sceneId, commit.rev);
+        commit.parentHead = index === 0 ? null : log[index - 1]!.head;
+      });
+    }
+  }
+
   onChange(listener: ChangeListener): () => void {
     this.listeners.add(listener);
     return () => this.listeners.delete(listener);

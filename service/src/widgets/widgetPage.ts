@@ -1,4 +1,5 @@
 import type { Asset } from "../state/model.ts";
+import { escapeHtml } from "../http/notice.ts";
 
 // The page the service renders for a web widget. It draws the widget's parts
 // (from `widget_data.parts`, else a few made-up ones), follows the app's
@@ -28,11 +29,9 @@ function partsOf(asset: Asset): Part[] {
   }
   let h = 0;
   for (const c of asset.id) h = (h * 31 + c.charCodeAt(0)) >>> 0;
-  return ["North", "East", "South", "West"].map((label, i) => ({ anchor: `part[${label.toLowerCase()}]`, label, value: 20 + ((h >> (i * 5)) % 70) }));
+  return ["North", "East", "South", "West"].map((label, i) => ({ anchor: `part[${label.toLowerCase()}]`, label, value: 20 + ((h >>> (i * 5)) % 70) }));
 }
 
-const escape = (text: string) =>
-  text.replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#039;" })[c]!);
 
 export function widgetPage(asset: Asset): string {
   const parts = partsOf(asset);
@@ -40,15 +39,15 @@ export function widgetPage(asset: Asset): string {
   const subtitle = typeof asset.widget_data?.subtitle === "string" ? asset.widget_data.subtitle : "";
   const bars = parts
     .map(
-      (p) => `<button class="part" data-anchor="${escape(p.anchor)}"${p.target_asset_id ? ` data-target-asset-id="${escape(p.target_asset_id)}"` : ""}>
-        <span class="label">${escape(p.label)}</span>
+      (p) => `<button class="part" data-anchor="${escapeHtml(p.anchor)}"${p.target_asset_id ? ` data-target-asset-id="${escapeHtml(p.target_asset_id)}"` : ""}>
+        <span class="label">${escapeHtml(p.label)}</span>
         <span class="track"><span class="fill" style="width:${Math.round((p.value / max) * 100)}%"></span></span>
         <span class="value">${p.value}</span><span class="badge"></span>
       </button>`,
     )
     .join("");
   return `<!doctype html>
-<html lang="en"><head><meta charset="utf-8"><title>${escape(asset.name)}</title>
+<html lang="en"><head><meta charset="utf-8"><title>${escapeHtml(asset.name)}</title>
 <style>
   :root { color-scheme: dark; }
   body { margin: 0; padding: 14px 16px; font: 13px/1.4 system-ui, sans-serif; background: #1e1e1e; color: #e8e8e8; }
@@ -67,14 +66,22 @@ export function widgetPage(asset: Asset): string {
   #quenro-log { display: none; }
 </style></head>
 <body>
-  <h1>${escape(asset.name)}<span class="lang" id="lang"></span></h1>
-  <p class="sub">${escape(subtitle)}</p>
+  <h1>${escapeHtml(asset.name)}<span class="lang" id="lang"></span></h1>
+  <p class="sub">${escapeHtml(subtitle)}</p>
   ${bars}
   <ol id="quenro-log"></ol>
 <script>
   const LANGS = ${JSON.stringify(LANGUAGE_NAMES)};
   const log = document.getElementById("quenro-log");
+  // Only the app that frames this page may steer it: messages are taken from
+  // the parent window at the parent's origin, and taps go only there.
+  const parentOrigin = (() => {
+    if (location.ancestorOrigins && location.ancestorOrigins.length > 0) return location.ancestorOrigins[0];
+    try { return document.referrer ? new URL(document.referrer).origin : null; } catch { return null; }
+  })();
   window.addEventListener("message", (event) => {
+    if (event.source !== parent || parent === window) return;
+    if (parentOrigin !== null && parentOrigin !== "null" && event.origin !== parentOrigin) return;
     const m = event.data;
     if (!m || typeof m.type !== "string" || !m.type.startsWith("quenro:")) return;
     const item = document.createElement("li");
@@ -99,7 +106,7 @@ export function widgetPage(asset: Asset): string {
       if (!document.body.classList.contains("select-mode")) return;
       const tap = { type: "quenro:anchorTap", anchor: part.dataset.anchor };
       if (part.dataset.targetAssetId) tap.target_asset_id = part.dataset.targetAssetId;
-      parent.postMessage(tap, "*");
+      parent.postMessage(tap, parentOrigin && parentOrigin !== "null" ? parentOrigin : "*");
     });
   }
 </script>
