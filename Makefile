@@ -77,8 +77,11 @@ run: build-program
 
 # The three builds run side by side: each one's last, longest compiles and its
 # links then overlap the others' work instead of leaving cores idle.
+# Each takes half the cores (two at least): together they keep every core busy
+# without running so many compilers at once that memory runs short.
+SIDE_BY_SIDE_JOBS := $(shell n=$$(nproc); echo $$(( n / 2 > 2 ? n / 2 : 2 )))
 test: setup web update-key
-	@$(MAKE) --no-print-directory -j3 build-linux-tests build-windows build-sanitize
+	@$(MAKE) --no-print-directory -j3 JOBS=$(SIDE_BY_SIDE_JOBS) build-linux-tests build-windows build-sanitize
 	@bash scripts/test-all.sh
 
 test-native: build-linux

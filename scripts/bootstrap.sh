@@ -16,6 +16,7 @@ debian_packages=(
   xvfb xauth dbus-x11
   chromium
   wrk minisign
+  libjavascriptcoregtk-4.0-bin  # jsc: the window engine's script engine, for the Markdown benchmark
 )
 
 sudo_cmd=""
