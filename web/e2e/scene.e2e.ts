@@ -148,7 +148,8 @@ describe("scene pane", () => {
     await expect.poll(() => new URL(ui.page.url()).searchParams.get("asset")).toBeNull();
 
     // The release of a drag that moved opens nothing; the keys open tiles
-    // again right after it.
+    // again right after it. (The closing sheet takes the pointer until it is gone.)
+    await ui.page.locator(".asset-sheet").waitFor({ state: "detached" });
     const reorders = recorded(ui.page, "PUT", /\/assets\/reorder$/);
     await dragBetween(ui.page, await centre(tile("ast_launch_budget")), await centre(tile("ast_launch_blockers")));
     await expect.poll(() => reorders.bodies.length).toBe(1);

@@ -91,7 +91,9 @@ describe("web widgets on tiles", () => {
     await page.keyboard.press("Escape");
     await expect.poll(() => query().get("asset")).toBeNull();
 
-    // Right after a reorder, Expand opens the widget all the same.
+    // Right after a reorder, Expand opens the widget all the same. (The
+    // closing sheet takes the pointer until it is gone.)
+    await page.locator(".asset-sheet").waitFor({ state: "detached" });
     await tile("ast_launch_budget").scrollIntoViewIfNeeded();
     const from = (await tile("ast_launch_budget").boundingBox())!;
     const to = (await tile("ast_launch_blockers").boundingBox())!;
