@@ -50,6 +50,25 @@ describe("context menu", () => {
     expect(screen.getByRole("menu").querySelector(".active")).toBeNull();
   });
 
+  it("closes on a scroll that moves what it was opened on, and stays through scrolls that do not", () => {
+    render(
+      <ContextMenuProvider>
+        <div data-testid="pane"><Opener items={[{ label: "One", onSelect: () => {} }]} /></div>
+        <div data-testid="streaming-chat" />
+      </ContextMenuProvider>,
+    );
+    const target = screen.getByTestId("target");
+    let top = 40;
+    vi.spyOn(target, "getBoundingClientRect").mockImplementation(() => new DOMRect(10, top, 100, 20));
+    fireEvent.contextMenu(target, { clientX: 5, clientY: 5 });
+    fireEvent.scroll(screen.getByTestId("streaming-chat"));
+    fireEvent.scroll(document);
+    expect(screen.queryByRole("menu")).not.toBeNull();
+    top = 10;
+    fireEvent.scroll(screen.getByTestId("pane"));
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
   it("keeps the web view's own menu only in text fields", () => {
     render(<ContextMenuProvider><input data-testid="field" /><p data-testid="text">x</p></ContextMenuProvider>);
     expect(fireEvent.contextMenu(screen.getByTestId("field"))).toBe(true);

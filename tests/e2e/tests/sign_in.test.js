@@ -3,23 +3,15 @@
 // service's sign-in page, which sends it back to the program's loopback
 // listener with a token or an error.
 import assert from "node:assert/strict";
-import net from "node:net";
 import { after, before, describe, it } from "node:test";
 
 import { launchApp } from "../lib/harness.js";
+import { portIsFree } from "../lib/built_in_service.js";
 import { waitUntil } from "../lib/processes.js";
 import { makeFakeBrowser } from "../lib/fake_browser.js";
 import { clickButton, typeInto, waitForText } from "../lib/ui.js";
 
 const CALLBACK_PORT = 19285;
-
-function portIsFree(port) {
-  return new Promise((resolve) => {
-    const probe = net.createServer();
-    probe.once("error", () => resolve(false));
-    probe.listen(port, "127.0.0.1", () => probe.close(() => resolve(true)));
-  });
-}
 
 const callbackPortBusy = !(await portIsFree(CALLBACK_PORT));
 

@@ -5,23 +5,15 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import http from "node:http";
-import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
 import { launchApp } from "../lib/harness.js";
+import { portIsFree } from "../lib/built_in_service.js";
 import { waitUntil } from "../lib/processes.js";
 
 const CALLBACK_PORT = 19285;
-
-function portIsFree(port) {
-  return new Promise((resolve) => {
-    const probe = net.createServer();
-    probe.once("error", () => resolve(false));
-    probe.listen(port, "127.0.0.1", () => probe.close(() => resolve(true)));
-  });
-}
 
 function plainGet(address) {
   return new Promise((resolve, reject) => {

@@ -38,7 +38,7 @@ export function SceneHeader({ name, selectMode, linkCopied, onOpenSidebar, onOpe
       ...(showLanguages ? [{ type: "separator" } as const, ...languageMenuItems()] : []),
     ];
     menu.open(
-      { clientX: box.right - 240, clientY: box.bottom + 4, preventDefault: () => event.preventDefault(), stopPropagation: () => event.stopPropagation() },
+      { clientX: box.right - 240, clientY: box.bottom + 4, target: event.currentTarget, preventDefault: () => event.preventDefault(), stopPropagation: () => event.stopPropagation() },
       items,
     );
   };

@@ -29,6 +29,8 @@ export type MenuItem = MenuAction | MenuSeparator;
 interface MenuEvent {
   clientX: number;
   clientY: number;
+  // What the menu is opened on: only a scroll that moves it takes the menu away.
+  target?: EventTarget | null;
   preventDefault(): void;
   stopPropagation(): void;
 }
@@ -68,6 +70,8 @@ interface OpenMenu {
   x: number;
   y: number;
   items: MenuItem[];
+  anchor: Element | null;
+  anchorAt: { left: number; top: number } | null;
 }
 
 export function ContextMenuProvider({ children }: { children: ReactNode }) {
@@ -80,7 +84,9 @@ export function ContextMenuProvider({ children }: { children: ReactNode }) {
     event.preventDefault();
     event.stopPropagation();
     if (items.length === 0) return;
-    setMenu({ x: event.clientX, y: event.clientY, items });
+    const anchor = event.target instanceof Element ? event.target : null;
+    const box = anchor?.getBoundingClientRect();
+    setMenu({ x: event.clientX, y: event.clientY, items, anchor, anchorAt: box ? { left: box.left, top: box.top } : null });
     setPosition(null);
     setActive(items.findIndex(isEnabled));
   }, []);
@@ -117,16 +123,24 @@ export function ContextMenuProvider({ children }: { children: ReactNode }) {
     const onKey = (e: KeyboardEvent) => {
       if (e.key === "Escape") close();
     };
+    // Only a scroll that moves what the menu was opened on leaves the menu
+    // pointing at nothing: a chat streaming in another pane scrolls too, and
+    // so does a pane under a header that stays put.
+    const onScroll = () => {
+      const box = menu.anchor?.getBoundingClientRect();
+      const at = menu.anchorAt;
+      if (!box || !at || Math.abs(box.left - at.left) > 1 || Math.abs(box.top - at.top) > 1) close();
+    };
     window.addEventListener("mousedown", outside, true);
     window.addEventListener("contextmenu", outside, true);
-    window.addEventListener("scroll", close, true);
+    window.addEventListener("scroll", onScroll, true);
     window.addEventListener("resize", close);
     window.addEventListener("blur", close);
     window.addEventListener("keydown", onKey);
     return () => {
       window.removeEventListener("mousedown", outside, true);
       window.removeEventListener("contextmenu", outside, true);
-      window.removeEventListener("scroll", close, true);
+      window.removeEventListener("scroll", onScroll, true);
       window.removeEventListener("resize", close);
       window.removeEventListener("blur", close);
       window.removeEventListener("keydown", onKey);
