@@ -149,11 +149,15 @@ describe("a scene in the window", () => {
     });
   });
 
+  async function resizeWindow(size) {
+    await app.driver.manage().window().setRect(size);
+    await waitUntil(async () => (await app.run("return innerWidth")) === size.width, 10000, `a window ${size.width} px wide`);
+  }
+
   for (const size of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
     it(`shows every item of every menu whole and reachable at ${size.width}×${size.height}`, async () => {
       const { driver } = app;
-      await driver.manage().window().setRect(size);
-      await waitUntil(async () => (await app.run("return innerWidth")) === size.width, 10000, `a window ${size.width} px wide`);
+      await resizeWindow(size);
       const problems = [];
       for (const { menu, page, steps, items, only } of MENUS) {
         if (only && only !== (size.width < 760 ? "narrow" : "wide")) continue;
@@ -187,6 +191,8 @@ describe("a scene in the window", () => {
   });
   it("opens What's new in the system browser at the built-in service address", async () => {
     const { driver } = app;
+    // The account menu lives in the sidebar, which a phone-wide window hides.
+    await resizeWindow({ width: 1280, height: 800 });
     await driver.executeScript(`document.querySelector(".account-button").click()`);
     const item = await findVisible(driver, By.xpath(`//button[@role="menuitem"][starts-with(normalize-space(), "What's new")]`));
     await driver.executeScript("arguments[0].click()", item);
