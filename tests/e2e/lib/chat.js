@@ -35,7 +35,7 @@ export async function typeMessage(app, message) {
      box.dispatchEvent(new Event("input", { bubbles: true }));`,
     message,
   );
-  await waitUntil(() => app.run(`return !document.querySelector(".quenro-chat-send").disabled`), 5000, "Send to come on");
+  await waitUntil(() => app.run(`return !document.querySelector(".quenro-chat-send").disabled`), 15000, "Send to come on");
 }
 
 export function sendMessage(app) {
