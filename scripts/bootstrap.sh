@@ -12,7 +12,7 @@ debian_packages=(
   libboost1.81-dev libcurl4-openssl-dev nlohmann-json3-dev
   libsodium-dev libbrotli-dev brotli
   libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix lld wine wine64
   xvfb xauth dbus-x11
   chromium
   wrk minisign
