@@ -7,7 +7,7 @@ BUILD := build
 SERVICE_PORT ?= 8787
 SERVICE_URL ?= http://127.0.0.1:$(SERVICE_PORT)
 
-.PHONY: all setup update-key web configure-linux build-program build-linux build-linux-tests build-windows build-sanitize build-benchmarks release run test test-native test-windows fuzz bench clean
+.PHONY: all setup update-key web configure-linux build-program build-linux build-linux-tests build-windows build-sanitize build-benchmarks build-for-tests release run test test-native test-windows fuzz bench clean
 
 all: build
 
@@ -80,8 +80,12 @@ run: build-program
 # Each takes half the cores (two at least): together they keep every core busy
 # without running so many compilers at once that memory runs short.
 SIDE_BY_SIDE_JOBS := $(shell n=$$(nproc); echo $$(( n / 2 > 2 ? n / 2 : 2 )))
-test: setup web update-key
+build-for-tests: setup web update-key
 	@$(MAKE) --no-print-directory -j3 JOBS=$(SIDE_BY_SIDE_JOBS) build-linux-tests build-windows build-sanitize
+
+# scripts/test-all.sh runs the builds above beside the front end's and the
+# stand-in's tests, which need none of them.
+test: setup web update-key
 	@bash scripts/test-all.sh
 
 test-native: build-linux

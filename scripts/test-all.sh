@@ -50,6 +50,21 @@ join() {
     return "$status"
 }
 
+# The C++ builds take most of a first run, and the stand-in's and the front
+# end's tests need none of them, so the builds run beside those tests at the
+# lowest priority: the tests, some of which time what they watch, keep the
+# cores they ask for, and the builds take every cycle left over.
+beside builds nice -n 19 make --no-print-directory build-for-tests
+[ -f service/package.json ] && stage service npm --prefix service test --silent
+# Vitest would take one worker fewer than the cores (a single one on two).
+[ -f web/package.json ] && stage web-unit npm --prefix web test --silent -- --maxWorkers="$jobs"
+# One browser test file per four cores, each with its own service, page
+# server and browser.
+browser_files=$(( jobs / 4 > 1 ? jobs / 4 : 1 ))
+[ -f web/package.json ] && stage web-browser npm --prefix web run --silent test:browser -- \
+    --fileParallelism --maxWorkers="$browser_files"
+join builds
+
 # The windows tests run one at a time under Wine, mostly waiting for Wine,
 # so they run beside the native stages, which share no Wine prefix with them.
 beside native-windows bash scripts/test-windows.sh
@@ -60,10 +75,6 @@ stage native-sanitizers env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stac
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 stage fuzz-smoke bash scripts/fuzz.sh 10
 join native-windows
-[ -f service/package.json ] && stage service npm --prefix service test --silent
-# Vitest would take one worker fewer than the cores (a single one on two).
-[ -f web/package.json ] && stage web-unit npm --prefix web test --silent -- --maxWorkers="$jobs"
-[ -f web/package.json ] && stage web-browser npm --prefix web run --silent test:browser
 [ -f tests/e2e/package.json ] && stage end-to-end bash scripts/test-e2e.sh
 # These two print figures, not test counts: no recap.
 [ -f web/package.json ] && recap=no stage bundle-budget npm --prefix web run --silent bundle-budget

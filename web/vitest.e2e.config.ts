@@ -1,7 +1,8 @@
 import { defineConfig } from "vitest/config";
 
-// Browser flows against the stand-in service: one file at a time, each with
-// its own service, page server and browser.
+// Browser flows against the stand-in service, each file with its own service,
+// page server and browser: one file at a time unless the run asks for more
+// (`make test` runs one per four cores).
 export default defineConfig({
   test: {
     environment: "node",
