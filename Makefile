@@ -52,8 +52,10 @@ build-windows: setup
 build: build-linux build-windows
 
 # The unit tests and the fuzz targets under AddressSanitizer and UBSan, built
-# with clang (libFuzzer). -O1: clang 14 cannot instrument coroutines at -O0.
-# Line tables are all the debug information a sanitizer's report uses.
+# with clang (libFuzzer). The code under test at -O1, which keeps the
+# instrumented tests quick (their own code compiles unoptimised, see
+# tests/CMakeLists.txt). Line tables are all the debug information a
+# sanitizer's report uses.
 build-sanitize: setup web update-key
 	@CC=clang CXX=clang++ bash scripts/configure.sh $(BUILD)/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
