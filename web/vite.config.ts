@@ -35,5 +35,9 @@ export default defineConfig({
     // milliseconds; the default five would fail tests that are only slow there.
     testTimeout: 20_000,
     setupFiles: ["test/setup.ts"],
+    // Each worker keeps one DOM for all its files instead of building a new
+    // one per file, which took three quarters of the run; the files hold no
+    // state between them (mocks are restored, each test renders afresh).
+    isolate: false,
   },
 });
