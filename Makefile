@@ -41,11 +41,14 @@ build-benchmarks: configure-linux
 build-linux-tests: configure-linux
 	@bash scripts/timed.sh build-linux cmake --build $(BUILD)/linux -j $(JOBS) --target all benchmarks
 
-# Its programs run only under Wine, where no debugger reads debug information:
-# the build leaves it out, which saves a good part of its compile and link time.
+# Its programs run only under Wine, for the tests: no debugger reads debug
+# information there and no user runs them, so the build leaves debug
+# information out and optimises at -O1 (the heaviest file 31 s to 19 s), where
+# GCC's maybe-uninitialized check misreads the variant of a Result held in a
+# coroutine frame, so that warning is off there.
 build-windows: setup
 	@bash scripts/configure.sh $(BUILD)/windows -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG -Wno-maybe-uninitialized" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	@bash scripts/timed.sh build-windows cmake --build $(BUILD)/windows -j $(JOBS)
 
@@ -61,7 +64,7 @@ build-sanitize: setup web update-key
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
 	  -DQUENRO_SANITIZE=ON -DQUENRO_FUZZ=ON -DQUENRO_SERVICE_URL=$(SERVICE_URL) \
 	  -DQUENRO_UPDATE_PUBKEY=$$(base64 -w0 < $(BUILD)/update-key/minisign.pub)
-	@bash scripts/timed.sh build-sanitize cmake --build $(BUILD)/sanitize -j $(JOBS) --target quenro_unit_tests fuzz_targets
+	@bash scripts/timed.sh build-sanitize cmake --build $(BUILD)/sanitize -j $(JOBS) --target quenro_unit_tests quenro_window_tests fuzz_targets
 
 # A release build takes the real service address and the release signing key
 # from the command line:
