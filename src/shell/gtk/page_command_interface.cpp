@@ -4,8 +4,8 @@
 #include "common/json_writer.hpp"
 
 #include <charconv>
-#include <mutex>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "shell/arguments.hpp"
@@ -18,78 +18,38 @@ namespace quenro::shell::gtk {
 
 namespace {
 
-// One call's way back to the page. Replying and releasing the WebKit objects
-// happen on the main thread only; the Responder's deliver may run anywhere.
-class PendingReply {
-public:
-    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, std::uint64_t id)
-        : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))), id_(id) {}
-    PendingReply(const PendingReply&) = delete;
-    PendingReply& operator=(const PendingReply&) = delete;
-    ~PendingReply() { release(); }
-
-    // Any thread: hops to the main thread, then answers.
-    static void deliver(std::shared_ptr<PendingReply> self, bool ok, std::string json_text) {
-        run_on_main_thread([self, ok, json_text = std::move(json_text)] { self->send(ok, json_text); });
-    }
-
-private:
-    void send(bool ok, const std::string& json_text) {
-        if (!reply_) return;
-        // A malformed answer would leave the page's promise waiting forever
-        // (its relay could not read the id), so it becomes a rejection.
-        const bool well_formed = nlohmann::json::accept(json_text);
-        std::string detail = quenro::json_text([&](JsonWriter& out) {
-            out.begin_object().key("id").integer(id_).key("ok").boolean(ok && well_formed).key("value");
-            well_formed ? out.json(json_text) : out.string("the command answered malformed JSON");
-            out.end_object();
-        });
-        JSCValue* answer = jsc_value_new_string(context_, detail.c_str());
-        webkit_script_message_reply_return_value(reply_, answer);
-        g_object_unref(answer);
-        release();
-    }
-    void release() {
-        if (reply_) webkit_script_message_reply_unref(reply_);
-        if (context_) g_object_unref(context_);
-        reply_ = nullptr;
-        context_ = nullptr;
-    }
-
-    WebKitScriptMessageReply* reply_;
-    JSCContext* context_;
-    std::uint64_t id_;
-};
-
-Responder responder_for(std::shared_ptr<PendingReply> pending) {
-    return Responder([pending](bool ok, std::string json_text) {
-        PendingReply::deliver(pending, ok, std::move(json_text));
-    });
-}
-
-// The parts of one call as the relay sends it: "ID\nJSON".
+// A call as the relay sends it: "PAGE\nID\nJSON"; this is what the JSON says.
 struct Call {
-    std::uint64_t id = 0;
     std::string name;
     Arguments arguments;
 };
 
-std::optional<std::uint64_t> read_call_id(std::string_view text) {
-    auto newline = text.find('\n');
-    if (newline == std::string_view::npos || newline == 0) return std::nullopt;
-    std::uint64_t id = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + newline, id);
-    if (error != std::errc{} || end != text.data() + newline) return std::nullopt;
-    return id;
+// The relay's mark is 32 hexadecimal digits; anything else did not come from it.
+bool is_page_mark(std::string_view text) {
+    return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-Result<Call> read_call(std::uint64_t id, std::string_view text) {
-    auto body = nlohmann::json::parse(text.substr(text.find('\n') + 1), nullptr, false);
+// Where an answer goes and the rest of the message, or nothing when no
+// relay could be told which call it answers.
+std::optional<std::pair<CallAddress, std::string_view>> read_call_address(std::string_view text) {
+    auto first = text.find('\n');
+    if (first == std::string_view::npos || !is_page_mark(text.substr(0, first))) return std::nullopt;
+    std::string_view rest = text.substr(first + 1);
+    auto second = rest.find('\n');
+    if (second == std::string_view::npos || second == 0) return std::nullopt;
+    std::uint64_t id = 0;
+    auto [end, error] = std::from_chars(rest.data(), rest.data() + second, id);
+    if (error != std::errc{} || end != rest.data() + second) return std::nullopt;
+    return std::pair{CallAddress{std::string(text.substr(0, first)), id}, rest.substr(second + 1)};
+}
+
+Result<Call> read_call(std::string_view body_text) {
+    auto body = nlohmann::json::parse(body_text, nullptr, false);
     if (body.is_discarded() || !body.is_object()) return fail("the call is not a JSON object");
     auto name = body.find("name");
     if (name == body.end() || !name->is_string()) return fail("the call names no command");
 
-    Call call{id, name->get<std::string>(), nlohmann::json::object()};
+    Call call{name->get<std::string>(), nlohmann::json::object()};
     if (auto raw = body.find("raw"); raw != body.end()) {
         if (!raw->is_string()) return fail("the call's raw payload is not Base64 text");
         auto bytes = base64_decode(raw->get_ref<const std::string&>());
@@ -111,8 +71,12 @@ PageCommandInterface::PageCommandInterface(std::shared_ptr<const AppHandle> app,
       window_label_(std::move(window_label)) {}
 
 void PageCommandInterface::install(WebKitUserContentManager* manager) {
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kRelayHandler, kRelayWorld);
-    std::string signal = std::string("script-message-with-reply-received::") + kRelayHandler;
+    // Without a reply: a reply is made of a value of the message's script
+    // context, and a context kept across a long command outlives the view's
+    // own hold on it, so that our release would tear the engine down at a
+    // moment of our choosing. Answers go back through the relay instead.
+    webkit_user_content_manager_register_script_message_handler(manager, kRelayHandler, kRelayWorld);
+    std::string signal = std::string("script-message-received::") + kRelayHandler;
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), this);
 
     const char* const app_pages[] = {kAppPagePattern, nullptr};
@@ -142,43 +106,57 @@ bool PageCommandInterface::page_is_app_page() const {
     return uri && is_app_page(uri);
 }
 
-gboolean PageCommandInterface::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                   gpointer self) {
-    static_cast<PageCommandInterface*>(self)->receive(value, reply);
-    return TRUE;
+void PageCommandInterface::on_message(WebKitUserContentManager*, JSCValue* value, gpointer self) {
+    static_cast<PageCommandInterface*>(self)->receive(value);
 }
 
-void PageCommandInterface::receive(JSCValue* value, WebKitScriptMessageReply* reply) {
-    // The relay only runs on app pages, but the page shown now is what
-    // counts: nothing from another origin reaches a command or a plug-in.
-    if (!page_is_app_page()) {
-        webkit_script_message_reply_return_error_message(
-            reply, "the command interface is only available to the app's own pages");
-        return;
-    }
-    if (!jsc_value_is_string(value)) {
-        webkit_script_message_reply_return_error_message(reply, "malformed call");
-        return;
-    }
+// Reads the message while the signal lasts and keeps nothing of the script
+// engine: only its text goes on.
+void PageCommandInterface::receive(JSCValue* value) {
+    if (!jsc_value_is_string(value)) return;
     gchar* raw_text = jsc_value_to_string(value);
     std::string text = raw_text ? raw_text : "";
     g_free(raw_text);
 
-    auto id = read_call_id(text);
-    if (!id) {
-        webkit_script_message_reply_return_error_message(reply, "malformed call");
+    // Only our relay posts here, and it always sends its mark and the id; a
+    // message without them has no one to answer.
+    auto address = read_call_address(text);
+    if (!address) return;
+    Responder responder = responder_for(address->first);
+    // The relay only runs on app pages, but the page shown now is what
+    // counts: nothing from another origin reaches a command or a plug-in.
+    if (!page_is_app_page()) {
+        responder.reject_text("the command interface is only available to the app's own pages");
         return;
     }
-    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value), *id);
-    auto call = read_call(*id, text);
+    auto call = read_call(address->second);
     if (!call) {
-        responder_for(pending).reject_text(call.error());
+        responder.reject_text(call.error());
         return;
     }
     if (call->name.starts_with("plugin:"))
-        call_plugin(call->name, std::move(call->arguments), responder_for(pending));
+        call_plugin(address->first.page, call->name, std::move(call->arguments), std::move(responder));
     else
-        call_program_command(std::move(call->name), std::move(call->arguments), responder_for(pending));
+        call_program_command(std::move(call->name), std::move(call->arguments), std::move(responder));
+}
+
+Responder PageCommandInterface::responder_for(CallAddress address) {
+    // Any thread: the answer hops to the main thread, which alone touches the view.
+    return Responder([this, address = std::move(address)](bool ok, std::string json_text) {
+        run_on_main_thread([this, address, ok, json_text = std::move(json_text)] { send_answer(address, ok, json_text); });
+    });
+}
+
+void PageCommandInterface::send_answer(const CallAddress& address, bool ok, const std::string& json_text) {
+    // A malformed answer would leave the page's promise waiting forever
+    // (its relay could not read the id), so it becomes a rejection.
+    const bool well_formed = nlohmann::json::accept(json_text);
+    std::string detail = quenro::json_text([&](JsonWriter& out) {
+        out.begin_object().key("id").integer(address.id).key("ok").boolean(ok && well_formed).key("value");
+        well_formed ? out.json(json_text) : out.string("the command answered malformed JSON");
+        out.end_object();
+    });
+    deliver_to_relay(address.page, "quenro-shell:answer", detail);
 }
 
 void PageCommandInterface::call_program_command(std::string name, Arguments arguments, Responder responder) {
@@ -187,7 +165,8 @@ void PageCommandInterface::call_program_command(std::string name, Arguments argu
     invocation.responder.reject_text(command_not_found_text(invocation.command));
 }
 
-void PageCommandInterface::call_plugin(const std::string& name, Arguments arguments, Responder responder) {
+void PageCommandInterface::call_plugin(const std::string& page, const std::string& name, Arguments arguments,
+                                       Responder responder) {
     auto parsed = parse_plugin_command(name);
     if (!parsed) {
         responder.reject_text(name + " is not a plug-in command of the form plugin:NAME|COMMAND");
@@ -210,30 +189,41 @@ void PageCommandInterface::call_plugin(const std::string& name, Arguments argume
             return;
         }
         plugin.handle(PluginCall{std::string(parsed->command), std::move(*json), app_, std::move(responder),
-                                 [this](const nlohmann::json& argument) { return open_progress_stream(argument); }});
+                                 [this, page](const nlohmann::json& argument) {
+                                     return open_progress_stream(page, argument);
+                                 }});
         return;
     }
     responder.reject_text(name + " not supported by this shell");
 }
 
-ProgressSend PageCommandInterface::open_progress_stream(const nlohmann::json& argument) {
+ProgressSend PageCommandInterface::open_progress_stream(const std::string& page, const nlohmann::json& argument) {
     if (!argument.is_object()) return {};
     auto id = argument.find("__progressStream__");
     if (id == argument.end() || !id->is_number_unsigned()) return {};
     std::uint64_t stream = id->get<std::uint64_t>();
-    return [this, stream](std::string json_text) {
-        run_on_main_thread([this, stream, json_text = std::move(json_text)] { send_progress(stream, json_text); });
+    return [this, page, stream](std::string json_text) {
+        run_on_main_thread(
+            [this, page, stream, json_text = std::move(json_text)] { send_progress(page, stream, json_text); });
     };
 }
 
-void PageCommandInterface::send_progress(std::uint64_t id, const std::string& json_text) {
-    // A progress message must never land on a page of another origin that the
-    // view may have navigated to since the stream was opened.
-    if (!page_is_app_page() || !nlohmann::json::accept(json_text)) return;
+void PageCommandInterface::send_progress(const std::string& page, std::uint64_t id, const std::string& json_text) {
+    if (!nlohmann::json::accept(json_text)) return;
     std::string detail = quenro::json_text(
         [&](JsonWriter& out) { out.begin_object().key("id").integer(id).key("message").json(json_text).end_object(); });
-    std::string script = "document.dispatchEvent(new CustomEvent(\"quenro-shell:progress\",{detail:" +
-                         json_string(detail) + "}));";
+    deliver_to_relay(page, "quenro-shell:progress", detail);
+}
+
+void PageCommandInterface::deliver_to_relay(const std::string& page, std::string_view event,
+                                            const std::string& detail) {
+    // Only the relay that made the call holds its mark, and a relay runs only
+    // in the top frame of an app page: a page of another origin, or a page
+    // loaded since the call, has no receiver with that mark and gets nothing.
+    // No result is asked for, so the view hands back no script value either.
+    if (!view_) return;
+    std::string script = std::string("window.") + kRelayReceiver + "?.(" + json_string(page) + "," +
+                         json_string(event) + "," + json_string(detail) + ");";
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), kRelayWorld,
                                         nullptr, nullptr, nullptr, nullptr);
 }

@@ -2,13 +2,17 @@
 // The native end of the page's command interface: receives calls from the
 // isolated relay, refuses everything that is not the app's own page, routes
 // program commands to the command handler and plug-in calls through the
-// capability set to their plug-in, and carries answers back.
+// capability set to their plug-in, and carries answers back to the relay of
+// the page that called, by the call's id. Nothing of the page's script engine
+// is kept while a command runs.
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/app_handle.hpp"
@@ -16,6 +20,13 @@
 #include "shell/plugin.hpp"
 
 namespace quenro::shell::gtk {
+
+// Which call an answer is for: the calling relay's mark of its page and the
+// page's id of the call.
+struct CallAddress {
+    std::string page;
+    std::uint64_t id = 0;
+};
 
 class PageCommandInterface {
 public:
@@ -32,13 +43,15 @@ public:
     void attach(GtkWindow* window, WebKitWebView* view);
 
 private:
-    static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                               gpointer self);
-    void receive(JSCValue* value, WebKitScriptMessageReply* reply);
+    static void on_message(WebKitUserContentManager*, JSCValue* value, gpointer self);
+    void receive(JSCValue* value);
+    Responder responder_for(CallAddress address);
+    void send_answer(const CallAddress& address, bool ok, const std::string& json_text);
     void call_program_command(std::string name, Arguments arguments, Responder responder);
-    void call_plugin(const std::string& name, Arguments arguments, Responder responder);
-    ProgressSend open_progress_stream(const nlohmann::json& argument);
-    void send_progress(std::uint64_t id, const std::string& json_text);
+    void call_plugin(const std::string& page, const std::string& name, Arguments arguments, Responder responder);
+    ProgressSend open_progress_stream(const std::string& page, const nlohmann::json& argument);
+    void send_progress(const std::string& page, std::uint64_t id, const std::string& json_text);
+    void deliver_to_relay(const std::string& page, std::string_view event, const std::string& detail);
     bool page_is_app_page() const;
 
     std::shared_ptr<const AppHandle> app_;

@@ -95,23 +95,28 @@ inline constexpr const char* kPageScript = R"JS((() => {
   });
 })();)JS";
 
-// Isolated world: relays calls to the native handler and answers back. The
-// native side writes the whole answer event's detail, so nothing is parsed here.
-// A call travels as "ID\nJSON" so the relay finds the id without parsing.
+// Isolated world: relays calls to the native handler and hands back what the
+// native side sends. A call travels as "PAGE\nID\nJSON": PAGE is this
+// document's own random mark, so an answer that arrives after the view has
+// loaded another page (or this one again) finds no relay with that mark and
+// goes nowhere, and the native side holds nothing of the page while a command
+// runs. The native side writes each event's whole detail, so nothing is
+// parsed here.
+inline constexpr const char* kRelayReceiver = "__quenroShellDeliver";
 inline constexpr const char* kRelayScript = R"JS((() => {
   if (window !== window.top) return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quenroShell;
   if (!handler) return;
   const doc = document;
-  const answer = (detail) => doc.dispatchEvent(new CustomEvent("quenro-shell:answer", { detail }));
+  const page = Array.from(crypto.getRandomValues(new Uint8Array(16)),
+                          (byte) => byte.toString(16).padStart(2, "0")).join("");
+  Object.defineProperty(window, "__quenroShellDeliver", {
+    value: (mark, type, detail) => {
+      if (mark === page) doc.dispatchEvent(new CustomEvent(type, { detail }));
+    },
+  });
   doc.addEventListener("quenro-shell:invoke", (event) => {
-    const text = event.detail;
-    if (typeof text !== "string") return;
-    const id = Number(text.slice(0, text.indexOf("\n")));
-    if (!Number.isSafeInteger(id)) return;
-    handler.postMessage(text).then(
-      (detail) => answer(String(detail)),
-      (error) => answer(JSON.stringify({ id, ok: false, value: String(error && error.message || error) })));
+    if (typeof event.detail === "string") handler.postMessage(page + "\n" + event.detail);
   });
 })();)JS";
 
