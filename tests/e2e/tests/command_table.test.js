@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 
-import { launchApp } from "../lib/harness.js";
+import { launchApp, openAppPage, waitForAppPage } from "../lib/harness.js";
 import { waitUntil } from "../lib/processes.js";
 
 describe("the command table", () => {
@@ -70,6 +70,20 @@ describe("the command table", () => {
     // A window frozen by the running command would draw no frames at all; a
     // busy machine under Xvfb may draw only one or two.
     assert.ok(outcome.frames >= 1, `${outcome.frames} frames drawn while host_exec ran`);
+  });
+
+  it("gives an answer only to the page that called, not to the page loaded after it", async () => {
+    // The page loaded afterwards numbers its calls from 1 again, and its
+    // first call waits behind the old page's, so it would take that answer
+    // as its own if answers went by number alone.
+    await openAppPage(app.driver);
+    await app.run(`window.__calledBeforeReload = true;
+                   window.__QUENRO_SHELL__.invoke("host_exec", { input: { command: "sleep 2; echo old" } });
+                   setTimeout(() => location.reload(), 300);`);
+    await waitUntil(async () => !(await app.run("return window.__calledBeforeReload === true")), 10000, "the page loaded again");
+    await waitForAppPage(app.driver);
+    const answer = await app.invoke("host_exec", { input: { command: "echo new" } });
+    assert.deepEqual([answer.ok, answer.value.stdout], [true, "new\n"]);
   });
 
   it("delivers every answer that comes 12 s after its call while the page keeps working", async () => {
