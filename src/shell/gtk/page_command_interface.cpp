@@ -24,7 +24,8 @@ struct Call {
     Arguments arguments;
 };
 
-// The relay's mark is 32 hexadecimal digits; anything else did not come from it.
+// The relay's mark of its page (16 bytes in lower-case hexadecimal); anything
+// else did not come from the relay.
 bool is_page_mark(std::string_view text) {
     return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }

@@ -96,13 +96,14 @@ inline constexpr const char* kPageScript = R"JS((() => {
 })();)JS";
 
 // Isolated world: relays calls to the native handler and hands back what the
-// native side sends. A call travels as "PAGE\nID\nJSON": PAGE is this
-// document's own random mark, so an answer that arrives after the view has
-// loaded another page (or this one again) finds no relay with that mark and
-// goes nowhere, and the native side holds nothing of the page while a command
-// runs. The native side writes each event's whole detail, so nothing is
-// parsed here.
-inline constexpr const char* kRelayReceiver = "__quenroShellDeliver";
+// native side sends. A call travels as "PAGE\nID\nJSON", PAGE being this
+// document's own mark (16 random bytes in lower-case hexadecimal). The native
+// side answers later by calling kRelayReceiver in this world with the mark, the
+// event's type and its whole detail, so it holds nothing of the page while a
+// command runs, and an answer that comes after the view has loaded another page
+// (or this one again) finds no relay with that mark and goes nowhere. Nothing
+// is parsed here.
+inline constexpr const char* kRelayReceiver = "__quenroShellDeliver";  // the name the script defines
 inline constexpr const char* kRelayScript = R"JS((() => {
   if (window !== window.top) return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quenroShell;
