@@ -119,5 +119,19 @@ describe("the update offer", { skip: portBusy && `${settings.serviceUrl} (the bu
     assert.deepEqual(installerFolders(), []);
     assert.ok(alive(), "the program ended after refusing the package");
     await waitForText(app.driver, "Spring launch");
+
+    // A download's progress reaches the stream the page passed, each event
+    // before the call's own answer.
+    const download = await app.driver.executeAsyncScript(`const done = arguments[0];
+      const shell = window.__QUENRO_SHELL__;
+      const events = [];
+      const onEvent = shell.createProgressStream((message) => events.push(message.event));
+      shell.invoke("plugin:updater|check", {})
+        .then((update) => shell.invoke("plugin:updater|download", { rid: update.rid, onEvent }))
+        .then(() => done({ ok: true, events }), (error) => done({ ok: false, error: String(error), events }));`);
+    assert.equal(download.error, "update signature verification failed: the signature does not match the file");
+    assert.equal(download.events[0], "Started");
+    assert.ok(download.events.includes("Progress"), JSON.stringify(download.events));
+    assert.equal(download.events.at(-1), "Finished");
   });
 });
