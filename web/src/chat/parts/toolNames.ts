@@ -10,6 +10,9 @@ const PROVIDER_PREFIXES = [
 // sort keeps equal lengths in the order above.
 export const providerPrefixes: readonly string[] = [...PROVIDER_PREFIXES].sort((a, b) => b.length - a.length);
 
+// What a call whose name is missing, or says nothing, is called.
+const UNNAMED_TOOL = "Tool";
+
 // A tool's name as a person reads it: without its provider or tool server,
 // in words with capitals.
 export function displayName(name: string): string {
@@ -20,7 +23,8 @@ export function displayName(name: string): string {
     const prefix = providerPrefixes.find((p) => name.startsWith(`${p}_`) && name.length > p.length + 1);
     if (prefix !== undefined) rest = name.slice(prefix.length + 1);
   }
-  return rest.replace(/_/g, " ").replace(/(^|\s)(\S)/g, (_, space: string, letter: string) => space + letter.toUpperCase());
+  const shown = rest.replace(/_/g, " ").replace(/(^|\s)(\S)/g, (_, space: string, letter: string) => space + letter.toUpperCase());
+  return shown.trim() === "" ? UNNAMED_TOOL : shown;
 }
 
 export function toolDisplayName(name: string, title?: string): string {
