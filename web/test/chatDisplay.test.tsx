@@ -204,6 +204,8 @@ describe("the tool row", () => {
   it("names a call without a name with a neutral word", () => {
     const { container } = render(<ToolRow call={{ id: "n1", name: "", input: { path: "notes.md" }, status: "completed" }} approve={noop} reject={noop} />);
     expect(container.querySelector(".quenro-chat-op-name")!.textContent).toBe("Tool");
+    expect(container.querySelector(".quenro-chat-op-glyph")!.textContent).not.toBe("·");
+    expect(container.querySelector(".quenro-chat-op-glyph svg")).not.toBeNull();
     expect(container.querySelector(".quenro-chat-op-summary")!.textContent).toBe("notes.md");
   });
 

@@ -13,9 +13,13 @@ export const providerPrefixes: readonly string[] = [...PROVIDER_PREFIXES].sort((
 // What a call whose name is missing, or says nothing, is called.
 const UNNAMED_TOOL = "Tool";
 
+// A name with no word in it: missing (read as ""), blank or only "_".
+export const isUnnamed = (name: string): boolean => name.replace(/[_\s]+/g, "") === "";
+
 // A tool's name as a person reads it: without its provider or tool server,
 // in words with capitals.
 export function displayName(name: string): string {
+  if (isUnnamed(name)) return UNNAMED_TOOL;
   let rest = name;
   const server = /^mcp__[^_]+__(.+)$/.exec(name);
   if (server) rest = server[1]!;
@@ -23,8 +27,7 @@ export function displayName(name: string): string {
     const prefix = providerPrefixes.find((p) => name.startsWith(`${p}_`) && name.length > p.length + 1);
     if (prefix !== undefined) rest = name.slice(prefix.length + 1);
   }
-  const shown = rest.replace(/_/g, " ").replace(/(^|\s)(\S)/g, (_, space: string, letter: string) => space + letter.toUpperCase());
-  return shown.trim() === "" ? UNNAMED_TOOL : shown;
+  return rest.replace(/_/g, " ").replace(/(^|\s)(\S)/g, (_, space: string, letter: string) => space + letter.toUpperCase());
 }
 
 export function toolDisplayName(name: string, title?: string): string {
