@@ -94,8 +94,8 @@ export function boardView(frames: Frame[]): View {
   .chip { display: flex; flex-direction: column; min-width: 0; }
   .chip .name, .chip .hex { overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
   .colour { height: 52px; }
-  .chip .name { padding: 4px 6px 0; font-size: 11px; font-weight: 600; }
-  .chip .hex { padding: 0 6px 6px; font-size: 10px; color: #a3a3a3; font-family: ui-monospace, monospace; }
+  .chip .name { padding: 4px 5px 0; font-size: 10.5px; font-weight: 600; }
+  .chip .hex { padding: 0 5px 6px; font-size: 10px; color: #a3a3a3; font-family: ui-monospace, monospace; }
   .specimen { display: flex; flex-direction: column; gap: 6px; padding: 12px; }
   .display { font-family: Georgia, "Times New Roman", serif; font-size: 20px; font-weight: 300; line-height: 1.2; color: #f2efe9; }
   .specimen .body { color: #a3a3a3; font-size: 11px; }
