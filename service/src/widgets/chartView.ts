@@ -89,10 +89,10 @@ export function chartView(chart: Chart, now = Date.now()): View {
   .change.up { color: #4ade80; }
   .change.down { color: #f87171; }
   .chart { margin: 0 0 8px; }
-  .chart svg { display: block; width: 100%; height: 120px; }
+  .chart svg { display: block; width: 100%; height: clamp(110px, 38vh, 320px); }
   .axis { display: flex; justify-content: space-between; margin-top: 4px; color: #a3a3a3; font-size: 11px; }
-  .legend { display: grid; grid-template-columns: repeat(auto-fill, minmax(170px, 1fr)); gap: 2px 10px; }
-  .series { display: grid; grid-template-columns: 10px 1fr auto 36px 22px; align-items: center; gap: 8px; padding: 4px 6px; }
+  .legend { display: grid; grid-template-columns: repeat(auto-fill, minmax(210px, 1fr)); gap: 2px 10px; }
+  .series { display: grid; grid-template-columns: 10px minmax(0, 1fr) auto 34px 18px; align-items: center; gap: 8px; padding: 4px 6px; }
   .swatch { width: 10px; height: 10px; border-radius: 3px; }
   .label { overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
   .value { font-variant-numeric: tabular-nums; }
