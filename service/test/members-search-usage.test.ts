@@ -81,6 +81,16 @@ describe("usage", () => {
     assert.equal((await usage("scene", "scn_launch", "day")).byDay.length, 1);
   });
 
+  // The sheet lists the first 14 days of the answer: they run back from today.
+  it("lists the days of a period from today back, one each", async () => {
+    const dayOf = (ms: number) => new Date(ms).toISOString().slice(0, 10);
+    const before = dayOf(Date.now());
+    const { byDay } = (await h.call("/api/usage?scope=org&id=wld_northwind&period=month&breakdown=all", { token: ada })).json;
+    assert.ok([before, dayOf(Date.now())].includes(byDay[0].date), `${byDay[0].date} is not today`);
+    const first = Date.parse(byDay[0].date);
+    assert.deepEqual(byDay.map((d: { date: string }) => d.date), byDay.map((_: unknown, i: number) => dayOf(first - i * 86_400_000)));
+  });
+
   it("refuses an unknown scope or period", async () => {
     for (const query of ["scope=team&id=wld_northwind&period=month", "scope=org&id=wld_northwind&period=year"]) {
       assert.equal((await h.call(`/api/usage?${query}&breakdown=all`, { token: ada })).status, 400, query);

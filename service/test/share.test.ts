@@ -93,7 +93,7 @@ describe("shared web widgets", () => {
     const page = await h.call(address.pathname + address.search, { token: null });
     assert.equal(page.status, 200);
     assert.match(page.text, /<title>Signup dashboard<\/title>/);
-    assert.match(page.text, /class="part"/);
+    assert.match(page.text, /class="part[ "]/);
   });
 
   it("refuses with a page of its own what the link does not show", async () => {

@@ -15,18 +15,58 @@ describe("widget pages", () => {
     assert.match(answer.text, /data-anchor="person\[margaret\]" data-target-asset-id="ast_ops_rota"/);
   });
 
-  // A widget without parts of its own draws made-up ones from its id; each
-  // must be a positive value whose bar is drawn in proportion to the others.
-  it("draws made-up parts as positive values with bars in proportion", async () => {
-    for (const id of ["ast_launch_dashboard", "ast_brand_moodboard"]) {
-      const { text } = await h.call(`/api/widgets/${id}/render?token=${encodeURIComponent(people.ada)}`, { token: null });
-      const values = [...text.matchAll(/<span class="value">(-?\d+)<\/span>/g)].map((m) => Number(m[1]));
-      const widths = [...text.matchAll(/class="fill" style="width:(-?\d+)%"/g)].map((m) => Number(m[1]));
-      assert.equal(values.length, 4, id);
-      for (const value of values) assert.ok(value >= 20 && value < 90, `${id}: ${values}`);
-      const max = Math.max(...values);
-      assert.deepEqual(widths, values.map((v) => Math.round((v / max) * 100)), id);
+  const render = async (id: string) => (await h.call(`/api/widgets/${id}/render?token=${encodeURIComponent(people.ada)}`, { token: null })).text;
+  const anchorsOf = (html: string) => [...html.matchAll(/data-anchor="([^"]+)"/g)].map((m) => m[1]);
+  const dayLabel = (ms: number) => new Date(ms).toLocaleDateString("en-US", { month: "short", day: "numeric", timeZone: "UTC" });
+
+  // Each seeded web widget draws its own kind of content, with its parts.
+  for (const [id, kind, anchors, shows] of [
+    ["ast_launch_dashboard", "chart", ["channel[podcasts]", "channel[newsletters]", "channel[search]", "channel[direct]"], [/<span class="total">1,204<\/span>/, /Newsletter swaps/, /<polyline /]],
+    ["ast_brand_moodboard", "board", ["frame[palette]", "frame[type]", "frame[photography]", "frame[mark]", "frame[avoid]", "frame[tone]"], [/Sea glass/, /#8fc1b5/, /Avoid navy/, /TIDEWATER/]],
+    ["ast_ops_capacity", "bars", ["person[ada]", "person[margaret]", "person[grace]"], [/<span class="value">34h<\/span>/]],
+  ] as const) {
+    it(`draws ${id} as a ${kind} with its own parts`, async () => {
+      const html = await render(id);
+      assert.match(html, new RegExp(`<body class="${kind}-page">`));
+      assert.deepEqual(anchorsOf(html), anchors);
+      for (const pattern of shows) assert.match(html, pattern);
+    });
+  }
+
+  it("dates the chart up to yesterday, whatever the day", async () => {
+    const before = Date.now();
+    const html = await render("ast_launch_dashboard");
+    const axis = [.../<figcaption class="axis">(.*?)<\/figcaption>/.exec(html)![1]!.matchAll(/<span>([^<]+)<\/span>/g)].map((m) => m[1]);
+    const days = (back: number) => [before, Date.now()].map((now) => dayLabel(now - back * 86_400_000));
+    assert.ok(days(1).includes(axis.at(-1)!), `${axis} does not end yesterday`);
+    assert.ok(days(14).includes(axis[0]!), `${axis} does not start a fortnight ago`);
+  });
+
+  it("draws no made-up figures: every seeded web widget shows its own content, one unlike the others", async () => {
+    const worlds = (await h.call("/api/worlds", { token: people.ada })).json as { id: string }[];
+    const scenes = (await Promise.all(worlds.map(async (w) => (await h.call(`/api/scenes/${w.id}/children`, { token: people.ada })).json as { id: string }[]))).flat();
+    const pages = new Set<string>();
+    let widgets = 0;
+    for (const scene of [...worlds, ...scenes]) {
+      const assets = (await h.call(`/api/scenes/${scene.id}/fetch`, { token: people.ada })).json.assets.changed as { id: string; type: string }[];
+      for (const asset of assets.filter((a) => a.type === "quenro/webview")) {
+        const html = await render(asset.id);
+        assert.doesNotMatch(html, /<body class="empty-page">|North|South/, asset.id);
+        pages.add(/<body[^]*<ol id="quenro-log">/.exec(html)![0].replace(/<h1>.*?<\/h1>/, ""));
+        widgets++;
+      }
     }
+    assert.ok(widgets >= 3, `${widgets} web widgets`);
+    assert.equal(pages.size, widgets);
+  });
+
+  it("says a web widget without content has nothing yet, and draws no parts for it", async () => {
+    const created = await h.call("/api/scenes/scn_launch/assets", {
+      method: "POST", token: people.ada, body: { name: "Embed", description: "", type: "quenro/webview", externalId: "embed-1" },
+    });
+    const html = await render(created.json.id);
+    assert.match(html, /Nothing to show yet/);
+    assert.deepEqual(anchorsOf(html), []);
   });
 
   for (const [name, path, status] of [

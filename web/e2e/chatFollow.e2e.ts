@@ -1,6 +1,6 @@
 import type { Page, Route } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { expectAccessibleAtRest } from "./axe";
+import { expectAccessible, expectAccessibleAtRest } from "./axe";
 import { signedInPage, useBrowserTest } from "./harness";
 import { chatJobs, conversation, gaps, idle, openChat, requestTimes, say } from "./chatSteps";
 
@@ -112,25 +112,37 @@ describe("a snapshot the panel cannot take as it is", () => {
     ["a page that is not JSON", "<html><body>Sign in to the hotel network</body></html>"],
     ["a JSON list", "[]"],
     ["JSON null", "null"],
-  ])("answered with success as %s is tried a few times, then shown as the error, and the composer is back", async (_, body) => {
+  ])("answered with success as %s is tried a few times, then shown as a failed load that can be tried again, and the composer is back", async (_, body) => {
     const page = await openChat(ui, "reply");
     let served = 0;
+    let broken = true;
     await page.route(
       (url) => isSnapshot(url),
       (route) => {
         served++;
+        if (!broken) return route.continue();
         return route.fulfill({ status: 200, headers: { "content-type": "application/json", "access-control-allow-origin": "*" }, body });
       },
     );
     await lookedAtAgainAndAgain(page);
     await say(page, "Hello there");
-    await expect.poll(() => alert(page).textContent(), { timeout: 15_000 }).toContain("The service's snapshot of this job is not a JSON object");
+    await expect.poll(() => alert(page).textContent(), { timeout: 15_000 }).toContain("Couldn't load this job");
+    expect(await alert(page).textContent()).toContain("The job's messages could not be loaded.");
     await idle(page);
     expect(served).toBe(5);
     expect(await catchingUp(page).count()).toBe(0);
     expect(await conversation(page).textContent()).toContain("answers are scripted");
     await page.getByRole("textbox", { name: "Message" }).fill("Still here?");
     expect(await page.getByRole("button", { name: "Send" }).isEnabled()).toBe(true);
+    await expectAccessible(page, { include: ".quenro-chat-error" });
+
+    // Once the service answers again, Try again loads the messages and the error goes.
+    broken = false;
+    await alert(page).getByRole("button", { name: "Try again" }).click();
+    await alert(page).waitFor({ state: "detached" });
+    await idle(page);
+    expect(served).toBe(6);
+    expect(await conversation(page).textContent()).toContain("answers are scripted");
   });
 
   it("shows damaged calls as rows and keeps the conversation and the composer", async () => {
@@ -164,6 +176,8 @@ describe("a snapshot the panel cannot take as it is", () => {
     expect(await page.getByText("Something broke while rendering.").count()).toBe(0);
     expect(await conversation(page).textContent()).toContain("answers are scripted");
     expect(await page.locator(".quenro-chat-op").count()).toBe(damaged.length);
+    // A name that is missing or no text reads as a neutral word, never as nothing.
+    expect(await page.locator(".quenro-chat-op-name").allTextContents()).toEqual(["Tool", "Tool", "Tool", "Lookup Page", "Lookup Page", "Lookup Page", "Run Program", "Host List Dir"]);
     expect(await page.locator(".quenro-chat-part-failed").count()).toBe(0);
     await page.getByRole("button", { name: "Run" }).waitFor();
     await page.getByRole("textbox", { name: "Message" }).fill("Still here?");

@@ -59,6 +59,16 @@ describe("the chat panel against the service", () => {
     await shoot(page, "chat-reply");
   });
 
+  it("keeps no sent text as the draft when the user leaves while the reply streams", async () => {
+    const page = await openPanel("long-reply", { sections: 3, pauseMs: 200 });
+    await say(page, "Where did the signups drop?");
+    await expect.poll(() => transcript(page).textContent()).toContain("Findings");
+    await page.getByRole("textbox", { name: "Message" }).fill("Where did the signups drop? And on mobile?");
+    await page.reload();
+    await page.getByText("Ask anything. Tools, approvals, results all stream live.").waitFor();
+    expect(await page.getByRole("textbox", { name: "Message" }).inputValue()).toBe("And on mobile?");
+  });
+
   it("stops following the end while the user reads further up, and follows again at the end", async () => {
     const page = await openPanel("long-reply", { sections: 10, pauseMs: 25 });
     await say(page, "Long report please");

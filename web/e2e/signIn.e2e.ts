@@ -128,13 +128,19 @@ describe("sign-in page", () => {
     expect(failures).toEqual([]);
   });
 
-  it("after a confirmed sign-in in a plain browser, reports both follow-up steps on the console only", async () => {
+  // The update check is the shell's: a plain browser neither loads its chunk
+  // nor logs a call that could only fail. Both steps start in the same moment,
+  // so once the registration has reported, the update check was passed over.
+  it("after a confirmed sign-in in a plain browser, reports the registration on the console and skips the update check", async () => {
     const lines: string[] = [];
+    const chunks: string[] = [];
     ui.page.on("console", (m) => lines.push(m.text()));
+    ui.page.on("request", (r) => /\/assets\/updater-[\w-]+\.js$/.test(r.url()) && chunks.push(r.url()));
     await signInWithEmail(SEED_EMAIL, SEED_PASSWORD);
     await ui.page.getByTitle("Ada Lovelace").waitFor();
-    await expect.poll(() => lines.filter((l) => l.startsWith("[updater]")).length).toBe(1);
     await expect.poll(() => lines.filter((l) => l.startsWith("[mac control]")).length).toBe(1);
+    expect(lines.filter((l) => l.startsWith("[updater]"))).toEqual([]);
+    expect(chunks).toEqual([]);
   });
 
   it("falls back to the built-in address when the server field is emptied", async () => {

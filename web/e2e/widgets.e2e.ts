@@ -38,17 +38,17 @@ describe("web widgets on tiles", () => {
 
     await page.getByRole("button", { name: "Select", exact: true }).click();
     await expect.poll(async () => (await heard(frame, "quenro:setMode")).at(-1)).toEqual({ type: "quenro:setMode", on: true });
-    await frame.locator('[data-anchor="part[east]"]').click();
+    await frame.locator('[data-anchor="channel[search]"]').click();
     await expect.poll(async () => (await heard(frame, "quenro:setSelected")).at(-1)).toEqual({
       type: "quenro:setSelected",
-      list: [{ anchor: "part[east]", label: "A" }],
+      list: [{ anchor: "channel[search]", label: "A" }],
     });
     await expect(frame.locator(".part.selected .badge").textContent()).resolves.toBe("A");
 
     // The same message from any other window toggles nothing.
     const before = (await heard(frame, "quenro:setSelected")).length;
-    await page.evaluate(() => window.postMessage({ type: "quenro:anchorTap", anchor: "part[west]" }, "*"));
-    await frame.locator('[data-anchor="part[east]"]').click();
+    await page.evaluate(() => window.postMessage({ type: "quenro:anchorTap", anchor: "channel[direct]" }, "*"));
+    await frame.locator('[data-anchor="channel[search]"]').click();
     await expect.poll(async () => (await heard(frame, "quenro:setSelected")).at(-1)).toEqual({ type: "quenro:setSelected", list: [] });
     expect((await heard(frame, "quenro:setSelected")).length).toBe(before + 1);
     await expectAccessible(page, { include: ".widget-grid" });
@@ -59,10 +59,10 @@ describe("web widgets on tiles", () => {
     await openScene(page, LAUNCH);
     const frame = await widgetFrame("ast_launch_dashboard");
     await page.getByRole("button", { name: "Select", exact: true }).click();
-    await frame.locator('[data-anchor="part[east]"]').click();
+    await frame.locator('[data-anchor="channel[search]"]').click();
     await expect.poll(async () => (await heard(frame, "quenro:setSelected")).at(-1)).toEqual({
       type: "quenro:setSelected",
-      list: [{ anchor: "part[east]", label: "A" }],
+      list: [{ anchor: "channel[search]", label: "A" }],
     });
 
     // The widget's page reloads itself at the same address.
@@ -73,7 +73,7 @@ describe("web widgets on tiles", () => {
       ...(await heard(frame, "quenro:setTranslate")),
     ]).toEqual([
       { type: "quenro:setMode", on: true },
-      { type: "quenro:setSelected", list: [{ anchor: "part[east]", label: "A" }] },
+      { type: "quenro:setSelected", list: [{ anchor: "channel[search]", label: "A" }] },
       { type: "quenro:setTranslate", lang: null },
     ]);
   });

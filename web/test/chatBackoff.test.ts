@@ -61,6 +61,21 @@ describe("following a job whose snapshots keep failing", () => {
     await waitOut([1_000, 2_000, 4_000, 8_000]);
     await done;
     expect(snapshots()).toBe(5);
-    expect(engine.getState()).toMatchObject({ reconnecting: false, isStreaming: false, error: "The service's snapshot of this job is not a JSON object" });
+    expect(engine.getState()).toMatchObject({ reconnecting: false, isStreaming: false, error: "The job's messages could not be loaded.", loadFailed: true });
+
+    // Asked again, once the service answers, the messages arrive and the error goes.
+    vi.useRealTimers();
+    const message = { id: "msg_1", role: "assistant", parts: [{ type: "text", text: "All done." }] };
+    service.on("GET", "/v2/jobs/job_1", { body: { messages: [message], status: "completed" } });
+    await engine.reload();
+    expect(snapshots()).toBe(6);
+    expect(engine.getState()).toMatchObject({ isStreaming: false, error: null, loadFailed: false, messages: [message] });
+  });
+
+  it("offers no new try for a failure that is not the job's messages", async () => {
+    const { engine, done, snapshots } = startFollowing({ status: 404, body: { error: { message: "job not found" } } });
+    await done;
+    expect(engine.getState()).toMatchObject({ error: "job not found", loadFailed: false });
+    expect(snapshots()).toBe(1);
   });
 });

@@ -24,6 +24,10 @@ describe("tool names", () => {
     ["host_exec", "Host Exec"],
     ["mcp__my_server__x", "Mcp  My Server  X"],
     ["s3_put_object", "Put Object"],
+    // A call without a name still reads as something.
+    ["", "Tool"],
+    ["   ", "Tool"],
+    ["___", "Tool"],
   ])("%s shows as %s", (name, shown) => {
     expect(displayName(name)).toBe(shown);
   });
@@ -194,6 +198,15 @@ describe("the tool row", () => {
     fireEvent.click(screen.getByRole("button", { expanded: false }));
     expect(container.textContent).toContain('"path": "/etc/shadow"');
     expect(container.querySelector(".quenro-chat-errcard-msg")!.textContent).toBe("path is outside the accessible area (/etc/shadow)");
+  });
+
+  // A snapshot's tool part without a name as text reads as a call with the name "".
+  it("names a call without a name with a neutral word", () => {
+    const { container } = render(<ToolRow call={{ id: "n1", name: "", input: { path: "notes.md" }, status: "completed" }} approve={noop} reject={noop} />);
+    expect(container.querySelector(".quenro-chat-op-name")!.textContent).toBe("Tool");
+    expect(container.querySelector(".quenro-chat-op-glyph")!.textContent).not.toBe("·");
+    expect(container.querySelector(".quenro-chat-op-glyph svg")).not.toBeNull();
+    expect(container.querySelector(".quenro-chat-op-summary")!.textContent).toBe("notes.md");
   });
 
   it.each([

@@ -178,6 +178,24 @@ describe("chat composer", () => {
     expect(localStorage.getItem("quenro.chat.composer.draft.k")).toBe("and a follow-up");
   });
 
+  // Leaving the panel while the reply still streams and coming back shows
+  // no sent text as a draft: only what was typed after Send.
+  it.each([
+    ["nothing typed after Send", "where are the logs?", ""],
+    ["a follow-up typed after Send", "where are the logs? and the config", "and the config"],
+  ])("keeps no sent text as the draft of a turn still running, with %s", (_, typed, kept) => {
+    const send = vi.fn(() => new Promise<void>(() => {}));
+    const first = render(<ChatComposer isStreaming={false} send={send} draftKey="k" />);
+    fireEvent.change(box(), { target: { value: "where are the logs?" } });
+    fireEvent.keyDown(box(), { key: "Enter" });
+    expect(send).toHaveBeenCalledWith("where are the logs?");
+    fireEvent.change(box(), { target: { value: typed } });
+    expect(box().value).toBe(typed);
+    first.unmount();
+    render(<ChatComposer isStreaming={false} send={send} draftKey="k" />);
+    expect(box().value).toBe(kept);
+  });
+
   it("clears the box and the draft after a failed turn too", async () => {
     localStorage.setItem("quenro.chat.composer.draft.k", "stored");
     render(<ChatComposer isStreaming={false} send={() => Promise.reject(new Error("no"))} draftKey="k" />);

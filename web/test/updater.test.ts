@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { startUpdateCheck } from "../src/native/startUpdateCheck";
 import { checkForAppUpdate, updateQuestion } from "../src/native/updater";
 import { installFakeShell } from "./fakeShell";
 
@@ -38,5 +39,28 @@ describe("checkForAppUpdate", () => {
     await checkForAppUpdate();
     expect(log.mock.calls.map((c) => c[0])).toEqual(["[updater]", "[updater]"]);
     expect(log.mock.calls[1][1]).toBe("bad signature");
+  });
+});
+
+describe("startUpdateCheck", () => {
+  it("loads and runs the update check inside the shell only", async () => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    const checkForAppUpdate = vi.fn(async () => {});
+    const load = vi.fn(async () => ({ checkForAppUpdate }));
+    startUpdateCheck(load);
+    expect(load).not.toHaveBeenCalled();
+
+    installFakeShell({});
+    startUpdateCheck(load);
+    await vi.waitFor(() => expect(checkForAppUpdate).toHaveBeenCalledTimes(1));
+    expect(load).toHaveBeenCalledTimes(1);
+    expect(log).not.toHaveBeenCalled();
+  });
+
+  it("logs a chunk that fails to load", async () => {
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
+    installFakeShell({});
+    startUpdateCheck(() => Promise.reject(new Error("chunk gone")));
+    await vi.waitFor(() => expect(log).toHaveBeenCalledWith("[updater]", new Error("chunk gone")));
   });
 });

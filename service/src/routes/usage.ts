@@ -22,10 +22,12 @@ export function usageRoutes(router: Router): void {
       : [node.id];
 
     const days = PERIOD_DAYS[period]!;
+    // Newest first, today included: the sheet lists the first fortnight of
+    // the answer, which is the one a user looks back on.
     const byDay = [];
     let requests = 0;
     let inputTokens = 0;
-    for (let d = days - 1; d >= 0; d--) {
+    for (let d = 0; d < days; d++) {
       const date = new Date(Date.now() - d * 86_400_000).toISOString().slice(0, 10);
       let cost = 0;
       for (const id of sceneIds) {

@@ -4,6 +4,7 @@ import { hashPassword } from "./passwords.ts";
 import { seedWidgets } from "./seedWidgets.ts";
 import { seedScenes } from "./seedScenes.ts";
 import { seedJobs } from "./seedJobs.ts";
+import { MOODBOARD, SIGNUP_CHART } from "./seedCanvases.ts";
 
 export const PRIMARY_USER_EMAIL = "ada@example.com";
 
@@ -51,7 +52,7 @@ export function seed(password: string): Store {
   asset(store, "scn_launch", ada, 9, {
     id: "ast_launch_dashboard", type: "quenro/webview", name: "Signup dashboard", icon: "chart.line.uptrend.xyaxis", color: "22c55e",
     view_config: { sort_order: 2, widget_size: 4, widget_rows: 4, interactive: true },
-    widget_data: { subtitle: "Live signups by channel" },
+    widget_data: { subtitle: "Live signups by channel", chart: structuredClone(SIGNUP_CHART) },
   });
   asset(store, "scn_launch", ada, 6, {
     id: "ast_launch_photos", type: "quenro/file", name: "press-photos.zip", icon: "shippingbox", color: "94a3b8",
@@ -147,7 +148,7 @@ export function seed(password: string): Store {
   asset(store, "scn_brand", ada, 11, {
     id: "ast_brand_moodboard", type: "quenro/webview", name: "Moodboard", icon: "photo.on.rectangle.angled", color: "fb7185",
     view_config: { sort_order: 1, widget_size: 8, widget_rows: 4 },
-    widget_data: { subtitle: "Figma board, read-only" },
+    widget_data: { subtitle: "Figma board, read-only", board: structuredClone(MOODBOARD) },
   });
 
   node(store, { id: "scn_studio_ops", name: "Studio operations", parent: "wld_harbor", icon: "gearshape", tint: "94a3b8", days: 58,

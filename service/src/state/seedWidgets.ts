@@ -99,7 +99,7 @@ export function seedWidgets(store: Store, actor: Actor): void {
     id: "ast_ops_capacity", type: "quenro/webview", name: "Team capacity", icon: "chart.bar", color: "5e5ce6",
     view_config: { sort_order: 7, widget_size: 4, widget_rows: 2 },
     widget_data: {
-      subtitle: "Booked hours this week",
+      subtitle: "Booked hours this week", unit: "h",
       parts: [
         { anchor: "person[ada]", label: "Ada", value: 34 },
         { anchor: "person[margaret]", label: "Margaret", value: 28, target_asset_id: "ast_ops_rota" },

@@ -50,6 +50,8 @@ export interface ChatState {
   reconnecting: boolean;
   error: string | null;
   errorType: string | null;
+  // The job's messages could not be loaded; `reload` tries again.
+  loadFailed: boolean;
 }
 
 type Failure = { error: string; errorType: string | null };
@@ -79,7 +81,7 @@ const UNREADABLE_SNAPSHOT_TRIES = 5;
 // of approvals, rejections and client-tool results. One operation is current
 // at a time; starting one supersedes the last.
 export class ChatEngine {
-  private state: ChatState = { messages: [], isStreaming: false, reconnecting: false, error: null, errorType: null };
+  private state: ChatState = { messages: [], isStreaming: false, reconnecting: false, error: null, errorType: null, loadFailed: false };
   private readonly list = new MessageList();
   private readonly listeners = new Set<() => void>();
   private jobId: string | null = null;
@@ -158,6 +160,12 @@ export class ChatEngine {
 
   reject = (callId: string, reason = "user_declined"): Promise<void> =>
     this.deliver(callId, { output: reason, status: "rejected" });
+
+  // The user asks for the job's messages again after they could not be loaded.
+  reload = async (): Promise<void> => {
+    if (this.jobId === null || this.current !== null) return;
+    await this.runOperation((op) => this.followJob(op));
+  };
 
   // Walks every call and runs, without a click, those this computer may run.
   autoRun(): void {
@@ -388,16 +396,18 @@ export class ChatEngine {
     this.current?.abort.abort();
     const op: Operation = { abort: new AbortController() };
     this.current = op;
-    this.setState({ reconnecting: false, isStreaming: true, error: shown?.error ?? null, errorType: shown?.errorType ?? null });
+    this.setState({ reconnecting: false, isStreaming: true, error: shown?.error ?? null, errorType: shown?.errorType ?? null, loadFailed: false });
     let failure: Failure | null = null;
+    let loadFailed = false;
     try {
       await work(op);
     } catch (error) {
       if (!isAbort(error, op.abort.signal)) failure = failureShown(error);
+      loadFailed = failure !== null && error instanceof UnreadableSnapshotError;
     }
     if (this.current !== op) return;
     this.current = null;
-    this.setState({ reconnecting: false, isStreaming: false, ...failure });
+    this.setState({ reconnecting: false, isStreaming: false, loadFailed, ...failure });
     // It ended without a look at the job since a superseded hand-over let
     // the service go on: that continuation is followed now, or nobody would
     // until the user acts again.

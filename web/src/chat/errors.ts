@@ -23,10 +23,11 @@ export class StreamClosedBeforeTerminalError extends Error {
 }
 
 // A snapshot answered with success whose body is not a JSON object: a
-// proxy's page, a service mid-restart. Worth a few more tries, not endless ones.
+// proxy's page, a service mid-restart. Worth a few more tries, not endless
+// ones; after them the user may ask for another.
 export class UnreadableSnapshotError extends Error {
   constructor() {
-    super("The service's snapshot of this job is not a JSON object");
+    super("The job's messages could not be loaded.");
     this.name = "UnreadableSnapshotError";
   }
 }

@@ -5,6 +5,7 @@ export interface QuenroChat extends ChatState {
   send: ChatEngine["send"];
   approve: ChatEngine["approve"];
   reject: ChatEngine["reject"];
+  reload: ChatEngine["reload"];
 }
 
 // One conversation for the life of the component. Each operation reads the
@@ -20,5 +21,5 @@ export function useQuenroChat(options: ChatOptions): QuenroChat {
   const { onClientTool, clientToolTargetId, clientToolNames } = options;
   useEffect(() => engine.autoRun(), [engine, onClientTool, clientToolTargetId, clientToolNames]);
   const state = useSyncExternalStore(engine.subscribe, engine.getState);
-  return { ...state, send: engine.send, approve: engine.approve, reject: engine.reject };
+  return { ...state, send: engine.send, approve: engine.approve, reject: engine.reject, reload: engine.reload };
 }

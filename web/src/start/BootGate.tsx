@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { clearToken, getToken, setServerUrl, setToken } from "../api/session";
 import { fetchMe, type UserRecord } from "../api/resources";
 import { registerMacWorkstation } from "../native/macWorkstation";
+import { startUpdateCheck } from "../native/startUpdateCheck";
 import { ContextMenuProvider } from "../ui/contextMenu";
 import { ToastProvider } from "../ui/toast";
 import { AppShell } from "../shell/AppShell";
@@ -12,13 +13,10 @@ import { BootScreen } from "./BootScreen";
 type Boot = { state: "loading" } | { state: "login" } | { state: "authed"; user: UserRecord };
 
 // Runs after every confirmed sign-in; neither step waits for the other and
-// neither shows anything to the user.
+// neither shows anything to the user but the update question.
 function afterSignIn(): void {
   void registerMacWorkstation().then((result) => console.log("[mac control]", result));
-  import("../native/updater").then(
-    (updater) => updater.checkForAppUpdate(),
-    (error) => console.error("[updater]", error),
-  );
+  startUpdateCheck();
 }
 
 export function BootGate() {

@@ -1,12 +1,16 @@
 import { Glyph, hasGlyph } from "../../ui/glyphs/glyphs";
 import type { ToolCall } from "../types";
-import { monogram } from "./toolNames";
+import { isUnnamed, monogram } from "./toolNames";
+
+// A call without a name has no letters to show: a plain tool mark stands in.
+const UNNAMED_GLYPH = "wrench.and.screwdriver";
 
 export function CallGlyph({ call }: { call: ToolCall }) {
-  if (hasGlyph(call.icon)) {
+  const icon = hasGlyph(call.icon) ? call.icon : isUnnamed(call.name) ? UNNAMED_GLYPH : undefined;
+  if (icon !== undefined) {
     return (
       <span className="quenro-chat-op-glyph">
-        <Glyph name={call.icon} size={14} />
+        <Glyph name={icon} size={14} />
       </span>
     );
   }

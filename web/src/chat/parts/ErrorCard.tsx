@@ -1,8 +1,19 @@
 import "./chatParts.css";
+import type { ReactNode } from "react";
 import { describeError } from "./describeError";
 
-export function ErrorCard({ error }: { error: string }) {
-  const { title, message, raw, clean, tone } = describeError(error);
+interface Props {
+  error: string;
+  // A title of the caller's, where it knows better what failed.
+  title?: string;
+  // What the user can do about it, under the message.
+  action?: ReactNode;
+}
+
+export function ErrorCard({ error, title: given, action }: Props) {
+  const described = describeError(error);
+  const { message, raw, clean, tone } = described;
+  const title = given ?? described.title;
   return (
     <div className={`quenro-chat-errcard quenro-chat-errcard-${tone}`}>
       <div className="quenro-chat-errcard-head">
@@ -19,6 +30,7 @@ export function ErrorCard({ error }: { error: string }) {
           <pre>{raw}</pre>
         </details>
       )}
+      {action && <div className="quenro-chat-errcard-actions">{action}</div>}
     </div>
   );
 }

@@ -10,9 +10,16 @@ const PROVIDER_PREFIXES = [
 // sort keeps equal lengths in the order above.
 export const providerPrefixes: readonly string[] = [...PROVIDER_PREFIXES].sort((a, b) => b.length - a.length);
 
+// What a call whose name is missing, or says nothing, is called.
+const UNNAMED_TOOL = "Tool";
+
+// A name with no word in it: missing (read as ""), blank or only "_".
+export const isUnnamed = (name: string): boolean => name.replace(/[_\s]+/g, "") === "";
+
 // A tool's name as a person reads it: without its provider or tool server,
 // in words with capitals.
 export function displayName(name: string): string {
+  if (isUnnamed(name)) return UNNAMED_TOOL;
   let rest = name;
   const server = /^mcp__[^_]+__(.+)$/.exec(name);
   if (server) rest = server[1]!;

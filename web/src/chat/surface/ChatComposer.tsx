@@ -17,7 +17,9 @@ export function ChatComposer({ isStreaming, send, placeholder, draftKey }: Props
   const current = useRef(text);
   current.current = text;
   const shownKey = useRef(draftKey);
-  const sending = useRef(false);
+  // The text that went out with the turn still running; it stays in the box
+  // until the turn ends, but it is no draft any more.
+  const sending = useRef<string | null>(null);
 
   useEffect(() => {
     if (shownKey.current === draftKey) return;
@@ -32,22 +34,25 @@ export function ChatComposer({ isStreaming, send, placeholder, draftKey }: Props
     el.style.height = `${Math.min(MAX_HEIGHT, Math.max(MIN_HEIGHT, el.scrollHeight))}px`;
   }, [text]);
 
+  // While a turn runs, only what was typed after Send is stored, so a user
+  // who leaves and comes back does not find the sent text as a draft.
   const edit = (value: string) => {
     setText(value);
-    storeDraft(draftKey, value);
+    storeDraft(draftKey, sending.current === null ? value : textAfterSend(sending.current, value));
   };
 
   const submit = async () => {
     const sent = current.current;
     const trimmed = sent.trim();
-    if (trimmed === "" || isStreaming || sending.current) return;
-    sending.current = true;
+    if (trimmed === "" || isStreaming || sending.current !== null) return;
+    sending.current = sent;
+    storeDraft(draftKey, "");
     try {
       await send(trimmed);
     } catch {
       // The engine shows its own failures; the box is emptied all the same.
     } finally {
-      sending.current = false;
+      sending.current = null;
       // Whatever was typed while the turn ran is kept; only what went out goes.
       edit(textAfterSend(sent, current.current));
     }

@@ -38,6 +38,16 @@ export function ChatSurface({ placeholder, emptyHint, draftKey, renderAssetPrevi
         <div className="quenro-chat-error" role="alert">
           {chat.errorType === "billing" ? (
             <CreditsCard serviceUrl={options.baseUrl} token={options.authToken} sceneId={options.scene ?? ""} />
+          ) : chat.loadFailed ? (
+            <ErrorCard
+              error={chat.error}
+              title="Couldn't load this job"
+              action={
+                <button type="button" onClick={() => void chat.reload()}>
+                  Try again
+                </button>
+              }
+            />
           ) : (
             <ErrorCard error={chat.error} />
           )}
