@@ -32,8 +32,13 @@ describe("a suspended call's address, as a stream and a snapshot name it", () =>
     ["true", { targetAssetId: true }, "", false],
     ["false", { targetAssetId: false }, "", false],
     ["a number in snake case", { target_asset_id: 7 }, "", false],
-    ["a text, then a number in snake case", { targetAssetId: THIS_COMPUTER, target_asset_id: 7 }, THIS_COMPUTER, true],
     ["a number, then this computer in snake case", { targetAssetId: 7, target_asset_id: THIS_COMPUTER }, "", false],
+    // Two spellings that disagree make the call no one computer's.
+    ["this computer, then a number in snake case", { targetAssetId: THIS_COMPUTER, target_asset_id: 7 }, "", false],
+    ["this computer, then another in snake case", { targetAssetId: THIS_COMPUTER, target_asset_id: "host_other" }, "", false],
+    ["another computer, then this one in snake case", { targetAssetId: "host_other", target_asset_id: THIS_COMPUTER }, "", false],
+    ["this computer in both spellings", { targetAssetId: THIS_COMPUTER, target_asset_id: THIS_COMPUTER }, THIS_COMPUTER, true],
+    ["this computer, then null in snake case", { targetAssetId: THIS_COMPUTER, target_asset_id: null }, THIS_COMPUTER, true],
   ];
   describe.each(readers)("%s", (_, read) => {
     it.each(cases)("addressed to %s", (_, fields, address, runsHere) => {
