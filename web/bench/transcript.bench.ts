@@ -2,6 +2,7 @@
 // of a delta grows as the reply does, and that earlier messages are left
 // alone; the reply's final markup inserted in one step is the floor.
 import { afterAll, beforeAll, expect, it } from "vitest";
+import { ONE_PIXEL_PNG } from "../e2e/chatSteps";
 import { report, SMOKE, size, startBench, type BenchStage } from "./measure";
 
 let bench: BenchStage;
@@ -9,8 +10,6 @@ beforeAll(async () => {
   bench = await startBench();
 });
 afterAll(() => bench?.stop());
-
-const ONE_PIXEL_PNG = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==", "base64");
 
 const sum = (values: number[]) => values.reduce((a, b) => a + b, 0);
 
@@ -50,6 +49,7 @@ it("draws a snapshot of tens of thousands of file parts without holding the main
   await page.waitForFunction(() => window.snapshotBench !== undefined);
   // Every picture the transcript asks for is there, as it is at the service.
   await page.route("**/files/**", (route) => route.fulfill({ status: 200, contentType: "image/png", body: ONE_PIXEL_PNG }));
+  // QUENRO_BENCH_FILES draws another count, to see how the cost grows.
   const files = Number(process.env.QUENRO_BENCH_FILES) || size(50_000, 2_000);
   for (const kind of ["image", "document"] as const) {
     const drawn = await page.evaluate(([count, k]) => window.snapshotBench.draw(count, k), [files, kind] as const);

@@ -2,11 +2,9 @@ import type { Page, Route } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { expectAccessibleAtRest } from "./axe";
 import { signedInPage, useBrowserTest } from "./harness";
-import { chatJobs, conversation, gaps, idle, openChat, requestTimes, say } from "./chatSteps";
+import { chatJobs, conversation, gaps, idle, ONE_PIXEL_PNG, openChat, requestTimes, say } from "./chatSteps";
 
 const ui = useBrowserTest(signedInPage);
-
-const ONE_PIXEL_PNG = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==", "base64");
 
 const isSnapshot = (url: URL) => url.pathname.startsWith("/v2/jobs/");
 const alert = (page: Page) => page.getByRole("alert");
