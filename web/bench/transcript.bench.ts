@@ -2,6 +2,7 @@
 // of a delta grows as the reply does, and that earlier messages are left
 // alone; the reply's final markup inserted in one step is the floor.
 import { afterAll, beforeAll, expect, it } from "vitest";
+import { ONE_PIXEL_PNG } from "../e2e/chatSteps";
 import { report, SMOKE, size, startBench, type BenchStage } from "./measure";
 
 let bench: BenchStage;
@@ -40,5 +41,27 @@ it("streams a reply into a long transcript at a steady cost, redrawing only the 
   if (!SMOKE) {
     expect(worst).toBeLessThan(50);
     expect(ratio).toBeLessThanOrEqual(1.5);
+  }
+});
+
+it("draws a snapshot of tens of thousands of file parts without holding the main thread", async () => {
+  const page = await bench.open("snapshot");
+  await page.waitForFunction(() => window.snapshotBench !== undefined);
+  // Every picture the transcript asks for is there, as it is at the service.
+  await page.route("**/files/**", (route) => route.fulfill({ status: 200, contentType: "image/png", body: ONE_PIXEL_PNG }));
+  // QUENRO_BENCH_FILES draws another count, to see how the cost grows.
+  const files = Number(process.env.QUENRO_BENCH_FILES) || size(50_000, 2_000);
+  for (const kind of ["image", "document"] as const) {
+    const drawn = await page.evaluate(([count, k]) => window.snapshotBench.draw(count, k), [files, kind] as const);
+    report(
+      "snapshot",
+      `${files} ${kind} parts: longest task ${drawn.longestTask.toFixed(0)} ms, longest frame ${drawn.longestFrame.toFixed(0)} ms (goal: none over 200); answer to drawn ${drawn.elapsed.toFixed(0)} ms (parse ${drawn.steps.parse.toFixed(0)}, read ${drawn.steps.read.toFixed(0)}, draw ${drawn.steps.draw.toFixed(0)}), ${drawn.fileViews} file views drawn`,
+    );
+    const opened = await page.evaluate(() => window.snapshotBench.openMore());
+    if (opened !== null) {
+      report("snapshot", `  "more" pressed once: longest task ${opened.longestTask.toFixed(0)} ms, longest frame ${opened.longestFrame.toFixed(0)} ms, ${opened.fileViews} file views drawn`);
+    }
+    expect(drawn.fileViews).toBeGreaterThan(0);
+    if (!SMOKE) expect(Math.max(drawn.longestTask, drawn.longestFrame)).toBeLessThan(200);
   }
 });

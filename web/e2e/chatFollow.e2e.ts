@@ -2,7 +2,7 @@ import type { Page, Route } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { expectAccessible, expectAccessibleAtRest } from "./axe";
 import { signedInPage, useBrowserTest } from "./harness";
-import { chatJobs, conversation, gaps, idle, openChat, requestTimes, say } from "./chatSteps";
+import { chatJobs, conversation, gaps, idle, ONE_PIXEL_PNG, openChat, requestTimes, say } from "./chatSteps";
 
 const ui = useBrowserTest(signedInPage);
 
@@ -183,6 +183,42 @@ describe("a snapshot the panel cannot take as it is", () => {
     await page.getByRole("textbox", { name: "Message" }).fill("Still here?");
     expect(await page.getByRole("button", { name: "Send" }).isEnabled()).toBe(true);
     await expectAccessibleAtRest(page);
+  });
+});
+
+describe("a snapshot of tens of thousands of files", () => {
+  it("shows the first files and what it left, opens the rest a step at a time, and keeps the composer", async () => {
+    const page = await openChat(ui, "reply");
+    const files = Array.from({ length: 50_000 }, (_, i) => ({ type: "file", url: `https://files.quenro.test/export/frame-${i}.png` }));
+    await page.route("https://files.quenro.test/**", (route) => route.fulfill({ status: 200, contentType: "image/png", body: ONE_PIXEL_PNG }));
+    await page.route(
+      (url) => isSnapshot(url),
+      async (route) => {
+        const real = await route.fetch();
+        const snapshot = await real.json();
+        snapshot.messages.push({ id: "export", role: "assistant", parts: [{ type: "text", text: "Every frame of the export:" }, ...files] });
+        await route.fulfill({ response: real, json: snapshot });
+      },
+    );
+    await say(page, "Hello there");
+    const more = page.getByRole("button", { name: /more files$/ });
+    await more.waitFor({ timeout: 15_000 });
+    await idle(page);
+    const drawn = () => page.locator(".quenro-chat-file").count();
+    expect(await drawn()).toBe(6);
+    // The files read are those before the reading's limit; the rest is said.
+    const said = (await page.getByRole("note").textContent())!;
+    expect(said).toMatch(/^[\d,]+ more parts of this job were not loaded\.$/);
+    const read = files.length - Number(said.split(" ")[0]!.replaceAll(",", ""));
+    const count = (n: number) => n.toLocaleString("en-US");
+    expect(await more.textContent()).toBe(`▸ ${count(read - 6)} more files`);
+    expect(await page.getByText("Something broke while rendering.").count()).toBe(0);
+    await expectAccessibleAtRest(page);
+    await more.click();
+    await expect.poll(drawn).toBe(406);
+    expect(await more.textContent()).toBe(`▸ ${count(read - 406)} more files`);
+    await page.getByRole("textbox", { name: "Message" }).fill("Still here?");
+    expect(await page.getByRole("button", { name: "Send" }).isEnabled()).toBe(true);
   });
 });
 

@@ -57,3 +57,6 @@ export const conversation = (page: Page) => page.getByRole("log", { name: "Conve
 
 // The Send button again, not the "…" of a running operation.
 export const idle = (page: Page) => page.getByRole("button", { name: "Send" }).and(page.getByText("Send")).waitFor();
+
+// A picture to answer every image address a test's files name.
+export const ONE_PIXEL_PNG = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==", "base64");

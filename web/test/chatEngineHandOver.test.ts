@@ -206,6 +206,7 @@ describe("a call addressed to a computer", () => {
       ["a number", { targetAssetId: 7 }],
       ["an object", { targetAssetId: { id: THIS_COMPUTER } }],
       ["true", { targetAssetId: true }],
+      ["this computer, and another in snake case", { targetAssetId: THIS_COMPUTER, snakeCaseAddress: "host_other" }],
     ])("waits for a click when the address is %s, and runs once clicked", async (_, address) => {
       source();
       await chooseAgent(service, "host-tools", { calls: listing, ...address });

@@ -5,7 +5,7 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { toolPatch } from "../src/chat/chatEventBlock";
 import { mergeToolCall } from "../src/chat/messageList";
-import { snapshotCall, snapshotMessages } from "../src/chat/snapshotMessages";
+import { SNAPSHOT_READ_LIMIT, snapshotCall, snapshotMessages } from "../src/chat/snapshotMessages";
 import { ChatMessageList } from "../src/chat/surface/ChatMessageList";
 import type { ChatMessage, ToolCall } from "../src/chat/types";
 import { qualifiesForAutoRun } from "../src/host/autoRun";
@@ -32,8 +32,13 @@ describe("a suspended call's address, as a stream and a snapshot name it", () =>
     ["true", { targetAssetId: true }, "", false],
     ["false", { targetAssetId: false }, "", false],
     ["a number in snake case", { target_asset_id: 7 }, "", false],
-    ["a text, then a number in snake case", { targetAssetId: THIS_COMPUTER, target_asset_id: 7 }, THIS_COMPUTER, true],
     ["a number, then this computer in snake case", { targetAssetId: 7, target_asset_id: THIS_COMPUTER }, "", false],
+    // Two spellings that disagree make the call no one computer's.
+    ["this computer, then a number in snake case", { targetAssetId: THIS_COMPUTER, target_asset_id: 7 }, "", false],
+    ["this computer, then another in snake case", { targetAssetId: THIS_COMPUTER, target_asset_id: "host_other" }, "", false],
+    ["another computer, then this one in snake case", { targetAssetId: "host_other", target_asset_id: THIS_COMPUTER }, "", false],
+    ["this computer in both spellings", { targetAssetId: THIS_COMPUTER, target_asset_id: THIS_COMPUTER }, THIS_COMPUTER, true],
+    ["this computer, then null in snake case", { targetAssetId: THIS_COMPUTER, target_asset_id: null }, THIS_COMPUTER, true],
   ];
   describe.each(readers)("%s", (_, read) => {
     it.each(cases)("addressed to %s", (_, fields, address, runsHere) => {
@@ -104,6 +109,45 @@ describe("a snapshot's messages", () => {
     expect(container.querySelector(".quenro-chat-part-failed")).toBeNull();
     expect(screen.getByText("Step 7")).toBeTruthy();
     expect(screen.getByRole("button", { name: "Run" })).toBeTruthy();
+  });
+});
+
+describe("a snapshot too long to read whole", () => {
+  const file = (i: number) => ({ type: "file", url: `https://x.test/f/${i}.png` });
+  const files = (count: number) => Array.from({ length: count }, (_, i) => file(i));
+  const said = (messages: ChatMessage[]) => messages.map((m) => m.leftOut ?? null);
+
+  // Each message read costs one of the limit, each of its parts one more.
+  it.each<[string, unknown[], number[], (ChatMessage["leftOut"] | null)[]]>([
+    ["a message just within the limit is read whole", [message(files(SNAPSHOT_READ_LIMIT - 1))], [SNAPSHOT_READ_LIMIT - 1], [null]],
+    ["a message past it keeps its first parts and counts the rest", [message(files(50_000))], [SNAPSHOT_READ_LIMIT - 1], [{ parts: 50_001 - SNAPSHOT_READ_LIMIT, messages: 0 }]],
+    [
+      "the messages after the limit are counted on the last one read",
+      [message(files(SNAPSHOT_READ_LIMIT - 2)), message([], { id: "m2" }), message([file(0)], { id: "m3" }), message([], { id: "m4" })],
+      [SNAPSHOT_READ_LIMIT - 2, 0],
+      [null, { parts: 0, messages: 2 }],
+    ],
+    [
+      "a message cut short and the messages after it",
+      [message(files(SNAPSHOT_READ_LIMIT)), message([], { id: "m2" })],
+      [SNAPSHOT_READ_LIMIT - 1],
+      [{ parts: 1, messages: 1 }],
+    ],
+  ])("%s", (_, raw, partCounts, leftOut) => {
+    const read = snapshotMessages(raw);
+    expect(read.map((m) => m.parts.length)).toEqual(partCounts);
+    expect(said(read)).toEqual(leftOut);
+  });
+
+  it("never takes what is left out from the service", () => {
+    expect(snapshotMessages([message([], { leftOut: { parts: 5, messages: 5 } })])).toStrictEqual([{ id: "m1", role: "assistant", parts: [] }]);
+  });
+
+  it("says what was left out where the reading stopped, and folds the files it read", () => {
+    const { container } = render(<ChatMessageList messages={snapshotMessages([message(files(50_000)), message([], { id: "m2" })])} isStreaming={false} approve={noop} reject={noop} />);
+    expect(screen.getByRole("note").textContent).toBe(`${(50_001 - SNAPSHOT_READ_LIMIT).toLocaleString("en-US")} more parts and 1 more message of this job were not loaded.`);
+    expect(container.querySelectorAll(".quenro-chat-file")).toHaveLength(6);
+    expect(screen.getByRole("button", { name: `▸ ${(SNAPSHOT_READ_LIMIT - 7).toLocaleString("en-US")} more files` })).toBeTruthy();
   });
 });
 

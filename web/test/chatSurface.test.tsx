@@ -5,6 +5,7 @@ import { ChatComposer } from "../src/chat/surface/ChatComposer";
 import { ChatParts } from "../src/chat/surface/ChatParts";
 import { CreditsCard } from "../src/chat/surface/CreditsCard";
 import { FileView } from "../src/chat/surface/FileView";
+import { FILES_PER_OPENING } from "../src/chat/surface/FileRow";
 import { ProgramRow } from "../src/program/ProgramRow";
 import { QuestionStepper } from "../src/program/QuestionStepper";
 
@@ -158,6 +159,60 @@ describe("credits card and files", () => {
     const link = screen.getByRole("link", { name: "report final.pdf" });
     expect([link.getAttribute("target"), link.getAttribute("title")]).toEqual(["_blank", "report final.pdf"]);
     expect(container.querySelectorAll("a, img, video, audio")).toHaveLength(1);
+  });
+});
+
+describe("a run of file parts", () => {
+  const files = (count: number, at = 0) => Array.from({ length: count }, (_, i) => ({ type: "file", url: `https://x.test/files/${at + i}.png` }) as const);
+  const shown = (container: HTMLElement) => [...container.querySelectorAll(".quenro-chat-file img")].map((img) => img.getAttribute("alt"));
+
+  it.each<[string, readonly { type: string; url?: unknown }[], number, string | null]>([
+    ["of six is shown whole", files(6), 6, null],
+    ["of seven shows its first six and folds one", files(7), 6, "▸ 1 more file"],
+    ["of two thousand folds all but six", files(2_000), 6, "▸ 1,994 more files"],
+    ["counts no part without an address", [...files(6), { type: "file", url: 5 }, { type: "file" }], 6, null],
+    ["shows only web addresses among its first files", [{ type: "file", url: "javascript:alert(1)" }, ...files(7)], 6, "▸ 1 more file"],
+  ])("%s", (_, run, drawn, more) => {
+    const { container } = render(<ChatParts parts={[{ type: "text", text: "Here they are." }, ...run]} role="assistant" approve={noop} reject={noop} />);
+    expect(container.querySelectorAll(".quenro-chat-file")).toHaveLength(drawn);
+    expect(screen.queryByRole("button", { name: /more file/ })?.textContent ?? null).toBe(more);
+  });
+
+  it("opens onto every file, in order, and folds again", () => {
+    const { container } = render(<ChatParts parts={files(9)} role="user" approve={noop} reject={noop} />);
+    expect(shown(container)).toEqual(["0.png", "1.png", "2.png", "3.png", "4.png", "5.png"]);
+    fireEvent.click(screen.getByRole("button", { name: "▸ 3 more files" }));
+    expect(shown(container)).toEqual(["0.png", "1.png", "2.png", "3.png", "4.png", "5.png", "6.png", "7.png", "8.png"]);
+    expect(screen.getByRole("button", { name: "▾ Show fewer files" }).getAttribute("aria-expanded")).toBe("true");
+    fireEvent.click(screen.getByRole("button", { name: "▾ Show fewer files" }));
+    expect(shown(container)).toHaveLength(6);
+  });
+
+  it("opens a run of thousands a bounded step at a time", () => {
+    const { container } = render(<ChatParts parts={files(1_000)} role="assistant" approve={noop} reject={noop} />);
+    const steps: [number, string][] = [];
+    for (;;) {
+      const button = screen.getByRole("button", { name: /more files|Show fewer/ });
+      steps.push([container.querySelectorAll(".quenro-chat-file").length, button.textContent!]);
+      if (button.textContent!.includes("Show fewer")) break;
+      fireEvent.click(button);
+    }
+    const after = (opened: number) => Math.min(1_000, 6 + opened * FILES_PER_OPENING);
+    expect(steps).toEqual([
+      [6, "▸ 994 more files"],
+      [after(1), `▸ ${1_000 - after(1)} more files`],
+      [after(2), `▸ ${1_000 - after(2)} more files`],
+      [1_000, "▾ Show fewer files"],
+    ]);
+    fireEvent.click(screen.getByRole("button", { name: "▾ Show fewer files" }));
+    expect(container.querySelectorAll(".quenro-chat-file")).toHaveLength(6);
+  });
+
+  it("folds each run apart: files after a text are a run of their own", () => {
+    const { container } = render(<ChatParts parts={[...files(8), { type: "text", text: "and" }, ...files(3, 8)]} role="user" approve={noop} reject={noop} />);
+    expect(container.querySelectorAll(".quenro-chat-files")).toHaveLength(2);
+    expect(shown(container)).toEqual(["0.png", "1.png", "2.png", "3.png", "4.png", "5.png", "8.png", "9.png", "10.png"]);
+    expect(screen.getByRole("button", { name: "▸ 2 more files" })).toBeTruthy();
   });
 });
 

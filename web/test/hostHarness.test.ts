@@ -51,6 +51,23 @@ describe("the automatic-run rule", () => {
   ])("%s", (_, over, targetId, runs) => {
     expect(qualifiesForAutoRun({ ...base, ...over }, targetId, HOST_TOOL_NAMES)).toBe(runs);
   });
+
+  // Calls built by hand or kept from an older reading reach the rule as they
+  // are: an address that is there but not a text is some other computer's,
+  // however closely it resembles this one's id; null names none.
+  it.each<[string, unknown, string, boolean]>([
+    ["an empty text", "", "host_me", false],
+    ["a list holding this computer's id", ["host_me"], "host_me", false],
+    ["a text object of this computer's id", new String("host_me"), "host_me", false],
+    ["an object that writes itself as this computer's id", { toString: () => "host_me" }, "host_me", false],
+    ["a number equal to this computer's id read as a number", 7, "7", false],
+    ["true", true, "true", false],
+    ["an object", { id: "host_me" }, "host_me", false],
+    ["null, which names no computer", null, "host_me", true],
+  ])("an address that is %s", (_, address, targetId, runs) => {
+    const call = { ...base, targetAssetId: address } as unknown as ToolCall;
+    expect(qualifiesForAutoRun(call, targetId, HOST_TOOL_NAMES)).toBe(runs);
+  });
 });
 
 describe("the host harness", () => {

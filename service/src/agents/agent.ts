@@ -12,6 +12,9 @@ export interface ToolCallSpec {
   // ("targetAssetId" unless set).
   targetAssetId?: unknown;
   addressKey?: "targetAssetId" | "target_asset_id";
+  // A second computer under `target_asset_id`, beside the first, so tests
+  // can send a call whose two spellings disagree.
+  snakeCaseAddress?: unknown;
   icon?: string;
   title?: string;
   effect?: string;

@@ -21,7 +21,8 @@ function fiveTools(dir: string): PlannedCall[] {
 // client: `params.calls` (a list of {name, input}) or else the five host
 // tools on `params.dir` ("~/quenro-agent" by default). `params.targetAssetId`
 // addresses the calls to one computer, sent as it stands (whatever JSON it
-// is) under `params.addressKey` ("targetAssetId" unless set).
+// is) under `params.addressKey` ("targetAssetId" unless set);
+// `params.snakeCaseAddress` names a second one under `target_asset_id`.
 export const hostTools: Agent = {
   async run(ctx) {
     const planned = Array.isArray(ctx.params.calls)
@@ -32,6 +33,7 @@ export const hostTools: Agent = {
       const spec: ToolCallSpec = { name, input, target: "client", effect: name === "host_write_file" || name === "host_exec" ? "write" : "read" };
       if (ctx.params.targetAssetId !== undefined) spec.targetAssetId = ctx.params.targetAssetId;
       if (ctx.params.addressKey === "target_asset_id") spec.addressKey = "target_asset_id";
+      if (ctx.params.snakeCaseAddress !== undefined) spec.snakeCaseAddress = ctx.params.snakeCaseAddress;
       const { call, outcome } = await ctx.callTool(spec);
       const output = settle(ctx, call, outcome);
       ctx.text(output === null ? `\n\n${name} did not work out.` : `\n\n${name} answered.`);

@@ -225,6 +225,7 @@ export class ChatJob {
     const event: Record<string, unknown> = { id: call.id, name: spec.name, input: spec.input ?? {} };
     if (spec.target === "client") event.target = "client";
     if (spec.targetAssetId !== undefined) event[spec.addressKey ?? "targetAssetId"] = spec.targetAssetId;
+    if (spec.snakeCaseAddress !== undefined) event.target_asset_id = spec.snakeCaseAddress;
     for (const key of ["icon", "title", "effect"] as const) if (spec[key] !== undefined) event[key] = spec[key];
     const outcome = new Promise<ToolOutcome>((resolve) => {
       this.waiting = { callId: call.id, ready: false, resolve };

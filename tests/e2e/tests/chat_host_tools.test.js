@@ -92,6 +92,30 @@ describe("client tools in the chat panel", () => {
     }
   });
 
+  // The service names this computer in one spelling and another computer in
+  // the other: the call is not this computer's alone, so nothing is written
+  // until Run is clicked.
+  it("asks before writing a file when the call's two spellings of its address disagree", async () => {
+    const target = path.join(app.home, "two-addresses.txt");
+    const write = [{ name: "host_write_file", input: { path: "~/two-addresses.txt", content: "written after a click\n" } }];
+    await openChat(app, write);
+    const thisComputer = await app.run(`return localStorage.getItem("quenro.host.targetId")`);
+    await control(app, "POST", "/__test/chat/agent", { agent: "host-tools", params: { calls: write, targetAssetId: thisComputer, snakeCaseAddress: "host_000000000000000000000000" } });
+    await typeMessage(app, "Write the note");
+    const { jobs } = await control(app, "GET", "/__test/chat/jobs");
+    await sendMessage(app);
+    const job = () => control(app, "GET", "/__test/chat/jobs").then((seen) => seen.jobs.find((j) => !jobs.some((old) => old.id === j.id)));
+    await waitUntil(async () => (await job())?.status === "waiting", 15000, "the call waiting for an answer");
+    const buttons = () => app.run(`return [...document.querySelectorAll(".quenro-chat-op-actions button")].map((b) => b.textContent)`);
+    await waitUntil(async () => (await buttons()).join() === "Run,Reject", 15000, "Run and Reject on the call");
+    await waitUntil(() => app.run(`return document.querySelector(".quenro-chat-send").textContent === "Send"`), 15000, "the chat at rest");
+    assert.equal(fs.existsSync(target), false, "the file was written without a click");
+    assert.deepEqual(outputsOf(await job()), []);
+    await app.run(`document.querySelector(".quenro-chat-op-approve").click()`);
+    await waitUntil(async () => outputsOf(await job()).length === 1, 20000, "the write's answer at the service once Run was clicked");
+    assert.equal(fs.readFileSync(target, "utf8"), "written after a click\n");
+  });
+
   it("keeps the window answering while a long host_exec runs", async () => {
     const job = await startChat([{ name: "host_exec", input: { command: "sleep 5; echo finished" } }], "Run the slow command");
     // The service waits for the call and nothing has come back yet: the command runs.

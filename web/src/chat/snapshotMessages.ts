@@ -2,6 +2,13 @@ import { finiteNumber, isObject, nonEmptyText, text } from "../widgets/values";
 import { targetAddress } from "./toolAddress";
 import type { ChatMessage, ChatPart, ToolCall } from "./types";
 
+// At most this many entries, messages and parts together, are read from
+// one snapshot, in order. A job's conversation stays far below it; a
+// snapshot past it would hold the page while it is read and drawn. What is
+// past it is not dropped unsaid: the last message read counts its parts
+// and the messages that were left (`leftOut`), and the transcript says so.
+export const SNAPSHOT_READ_LIMIT = 10_000;
+
 // The messages of a job snapshot in the shape the list needs. A snapshot is
 // read as strictly as a stream: entries that are not messages are left out,
 // parts are always a list, texts are texts, and a call's record holds only
@@ -9,18 +16,28 @@ import type { ChatMessage, ChatPart, ToolCall } from "./types";
 // breaking the chat.
 export function snapshotMessages(raw: readonly unknown[]): ChatMessage[] {
   const messages: ChatMessage[] = [];
-  for (const entry of raw) {
+  let budget = SNAPSHOT_READ_LIMIT;
+  for (let at = 0; at < raw.length; at++) {
+    const entry = raw[at];
     if (!isObject(entry)) continue;
     const { id, role, createdAt } = entry;
     if (typeof id !== "string" || (role !== "user" && role !== "assistant")) continue;
+    if (budget === 0) {
+      const last = messages[messages.length - 1]!;
+      last.leftOut = { parts: last.leftOut?.parts ?? 0, messages: raw.length - at };
+      break;
+    }
+    budget--;
     const parts: ChatPart[] = [];
+    const message: ChatMessage = { id, role, parts };
     if (Array.isArray(entry.parts)) {
-      for (const part of entry.parts) {
-        const read = snapshotPart(part);
+      let next = 0;
+      for (; next < entry.parts.length && budget > 0; next++, budget--) {
+        const read = snapshotPart(entry.parts[next]);
         if (read !== null) parts.push(read);
       }
+      if (next < entry.parts.length) message.leftOut = { parts: entry.parts.length - next, messages: 0 };
     }
-    const message: ChatMessage = { id, role, parts };
     if (typeof createdAt === "string") message.createdAt = createdAt;
     messages.push(message);
   }

@@ -35,6 +35,9 @@ export interface ChatMessage {
   role: "user" | "assistant";
   parts: ChatPart[];
   createdAt?: string;
+  // Set here, never by the service: what a snapshot held past the part of
+  // it this client reads, counted from this message on (see snapshotMessages).
+  leftOut?: { parts: number; messages: number };
 }
 
 // A tool event's record: a key that is present replaces the earlier value,

@@ -2,6 +2,7 @@ import { useState } from "react";
 import type { ToolCall } from "../types";
 import { foldedRows, foldState, foldSummary } from "./activity";
 import type { RowCallbacks } from "./callbacks";
+import { FoldMore } from "./FoldMore";
 import { ToolRun } from "./ToolRun";
 
 interface Props extends RowCallbacks {
@@ -19,7 +20,6 @@ export function ActivityFold({ calls, children, streaming, ...callbacks }: Props
   const folded = foldedRows(calls);
   const hides = folded.hidden > 0;
   const shown = open || !hides ? calls : folded.shown;
-  const plural = folded.hidden === 1 ? "" : "s";
   return (
     <div className={`quenro-chat-activity quenro-chat-activity-${state}`}>
       <button type="button" className="quenro-chat-activity-head" aria-expanded={hides ? open : undefined} onClick={() => hides && setOpen(!open)}>
@@ -34,11 +34,7 @@ export function ActivityFold({ calls, children, streaming, ...callbacks }: Props
       </button>
       <div className="quenro-chat-activity-body">
         <ToolRun calls={shown} children={children} keyPrefix="fold-" {...callbacks} />
-        {hides && (
-          <button type="button" className="quenro-chat-activity-more" onClick={() => setOpen(!open)}>
-            {open ? "▾ Show fewer rows" : `▸ ${folded.hidden} more row${plural}`}
-          </button>
-        )}
+        {hides && <FoldMore hidden={folded.hidden} open={open} noun="row" onToggle={() => setOpen(!open)} />}
       </div>
     </div>
   );

@@ -5,7 +5,7 @@ import { childrenByParent } from "./activity";
 import { ActivityFold } from "./ActivityFold";
 import type { RowCallbacks } from "./callbacks";
 import { ChatParts } from "./ChatParts";
-import { buildTranscript, callsOf, copyTextOf, runningRowText } from "./transcript";
+import { buildTranscript, callsOf, copyTextOf, leftOutText, runningRowText } from "./transcript";
 import { useStickToBottom } from "./useStickToBottom";
 
 interface Props extends RowCallbacks {
@@ -23,6 +23,16 @@ function PersonIcon() {
   );
 }
 
+// Where a snapshot's reading stopped, the count of what it left.
+function LeftOutNote({ message }: { message: ChatMessage | undefined }) {
+  const text = message === undefined ? null : leftOutText(message);
+  return text === null ? null : (
+    <p className="quenro-chat-left-out" role="note">
+      {text}
+    </p>
+  );
+}
+
 interface EntryProps extends RowCallbacks {
   message: ChatMessage;
   streaming: boolean;
@@ -37,6 +47,7 @@ const MessageEntry = memo(function MessageEntry({ message, streaming, ...callbac
     return (
       <div className={`quenro-chat-msg quenro-chat-msg-user${withAssets ? " quenro-chat-msg-user-with-assets" : ""}`}>
         <ChatParts parts={message.parts} role="user" {...callbacks} />
+        <LeftOutNote message={message} />
         <div className="quenro-chat-meta">
           {copyText !== "" && <CopyButton text={copyText} />}
           <PersonIcon />
@@ -47,6 +58,7 @@ const MessageEntry = memo(function MessageEntry({ message, streaming, ...callbac
   return (
     <div className="quenro-chat-msg quenro-chat-msg-assistant">
       <ChatParts parts={message.parts} role="assistant" streaming={streaming} {...callbacks} />
+      <LeftOutNote message={message} />
       {copyText !== "" && !streaming && (
         <div className="quenro-chat-meta">
           <CopyButton text={copyText} />
@@ -68,6 +80,7 @@ function ActivityEntryView({ messages, streaming, ...callbacks }: FoldEntryProps
   return (
     <div className="quenro-chat-msg quenro-chat-msg-assistant">
       <ActivityFold calls={topLevel} children={children} streaming={streaming} {...callbacks} />
+      <LeftOutNote message={messages[messages.length - 1]} />
     </div>
   );
 }

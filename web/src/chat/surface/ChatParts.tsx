@@ -5,7 +5,7 @@ import { isToolPart, type ChatMessage, type ChatPart, type ToolCall } from "../t
 import { childrenByParent, FOLDED_ROWS } from "./activity";
 import { ActivityFold } from "./ActivityFold";
 import type { RowCallbacks } from "./callbacks";
-import { FileView } from "./FileView";
+import { FileRow } from "./FileRow";
 import { PartBoundary } from "./PartBoundary";
 import { ReasoningFold } from "./ReasoningFold";
 import { ReplyMarkdown } from "./ReplyMarkdown";
@@ -55,15 +55,7 @@ export function ChatParts({ parts, role, streaming = false, ...callbacks }: Prop
       const urls: unknown[] = [];
       while (i < parts.length && parts[i]!.type === "file") urls.push((parts[i++] as { url?: unknown }).url);
       i--;
-      add(
-        start,
-        parts,
-        <div className="quenro-chat-files">
-          {urls.map((url, j) => (
-            <FileView key={j} url={url} />
-          ))}
-        </div>,
-      );
+      add(start, parts, <FileRow urls={urls} />);
     } else if (part.type === "asset_selection") {
       add(i, part, <AssetSelection part={part as { assets?: unknown; title?: unknown }} render={callbacks.render} />);
     } else if (isToolPart(part)) {

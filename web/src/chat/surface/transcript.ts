@@ -83,3 +83,13 @@ export function copyTextOf(message: ChatMessage): string {
     .join("\n")
     .trim();
 }
+
+const counted = (count: number, word: string) => `${count.toLocaleString("en-US")} more ${word}${count === 1 ? "" : "s"}`;
+
+// What a snapshot held past what was read, said where the reading stopped:
+// "40,001 more parts and 3 more messages of this job were not loaded."
+export function leftOutText(message: ChatMessage): string | null {
+  const { parts = 0, messages = 0 } = message.leftOut ?? {};
+  const pieces = [parts > 0 ? counted(parts, "part") : "", messages > 0 ? counted(messages, "message") : ""].filter((piece) => piece !== "");
+  return pieces.length === 0 ? null : `${pieces.join(" and ")} of this job were not loaded.`;
+}
