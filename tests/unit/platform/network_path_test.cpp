@@ -48,7 +48,7 @@ TEST(NetworkPaths, AShareHomeContainsItsShareAndADriveHomeNeverAUncPath) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(c.path) + L" in " + c.home));
-        EXPECT_EQ(path_is_within(c.path, root_for_comparison(c.home)), c.inside);
+        EXPECT_EQ(path_is_within(c.path, c.home), c.inside);
     }
 }
 
