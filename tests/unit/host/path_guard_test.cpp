@@ -252,7 +252,8 @@ TEST_F(PathGuardTest, EverySpellingOfTheHomeContainsItsFiles) {
 TEST_F(PathGuardTest, AHomeTheSystemNamesByAnotherDriveContainsItsFiles) {
     testing::WineDriveForFolder drive(home.path().parent_path());
     if (!drive.root())
-        GTEST_SKIP() << "no drive letter can be given to a folder here (made through Wine's mount manager)";
+        GTEST_SKIP() << "no drive letter can be given to a folder here (made through Wine's mount manager): "
+                     << drive.why_not();
     const fs::path moved = fs::path(*drive.root()) / home.path().filename();  // such as "Y:\quenro-home-1"
     ASSERT_EQ(platform::canonical_path(home.at("Docs")), moved / "Docs");
     // The old place, the new drive, and the new drive in the device form.

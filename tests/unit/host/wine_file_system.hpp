@@ -39,14 +39,30 @@ class WineDriveForFolder {
 public:
     explicit WineDriveForFolder(const std::filesystem::path& folder) : folder_(folder) {
         const auto unix_path = wine_unix_path(folder);
-        if (!unix_path) return;
-        const DWORD used = GetLogicalDrives();
-        for (wchar_t letter = L'Y'; letter > L'D'; --letter) {
-            if (used & (1u << (letter - L'A'))) continue;
-            if (define(letter, *unix_path)) letter_ = letter;
-            break;
+        if (!unix_path) {
+            why_not_ = "this is not Wine";
+            return;
         }
-        if (letter_ && !wait_until_named_by_drive(true)) {
+        const DWORD used = GetLogicalDrives();
+        wchar_t letter = L'Y';
+        while (letter > L'D' && (used & (1u << (letter - L'A')))) --letter;
+        if (letter == L'D') {
+            why_not_ = "no drive letter is free";
+            return;
+        }
+        // The mount manager runs in a service of Wine's, which may still be
+        // starting in a prefix this fresh.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!define(letter, *unix_path)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                why_not_ = "the mount manager refused the drive (error " + std::to_string(GetLastError()) + ")";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        letter_ = letter;
+        if (!wait_until_named_by_drive(true)) {
+            why_not_ = "Wine did not take up the new drive";
             define(*letter_, "");
             letter_.reset();
         }
@@ -65,6 +81,7 @@ public:
         if (!letter_) return std::nullopt;
         return std::wstring{*letter_, L':', L'\\'};
     }
+    const std::string& why_not() const { return why_not_; }
 
 private:
     // Wine's request to its mount manager (its include/ddk/mountmgr.h): an
@@ -97,7 +114,9 @@ private:
         DWORD returned = 0;
         const bool ok = DeviceIoControl(manager, kDefineUnixDrive, request.data(), static_cast<DWORD>(request.size()),
                                         nullptr, 0, &returned, nullptr) != 0;
+        const DWORD error = GetLastError();
         CloseHandle(manager);
+        SetLastError(error);
         return ok;
     }
 
@@ -124,6 +143,7 @@ private:
 
     std::filesystem::path folder_;
     std::optional<wchar_t> letter_;
+    std::string why_not_;
 };
 
 // A share "\\quenro-test\share" holding one folder, for the object's
