@@ -10,7 +10,11 @@ build=build/sanitize
 findings=build/fuzz-findings
 mkdir -p "$findings"
 work=$(mktemp -d /tmp/quenro-fuzz.XXXXXX)
-trap 'rm -rf "$work" /tmp/quenro-fuzz-home-*' EXIT
+trap 'rm -rf "$work"' EXIT
+# What the targets make for themselves (the path guard's home with its links)
+# lands in this run's folder too, so the clean-up takes this run's and leaves
+# every other run's alone.
+export TMPDIR="$work"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The targets run side by side, as many at a time as there are cores: each is
 # one process on one core, and -max_total_time counts wall time.

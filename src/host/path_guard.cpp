@@ -57,6 +57,18 @@ Result<fs::path> resolve_through_existing_ancestor(const fs::path& requested) {
     return fail("cannot resolve path: " + display_path(requested));
 }
 
+// The form of a root that resolved paths are compared with: the root resolved
+// the way they are, so that every spelling of the home (another letter case,
+// the device prefix, "." or "..", a link or junction to where the profile
+// really lies) contains what lies in it. A share home then contains what lies
+// on its share, and a drive-letter home a network path only when the home
+// itself resolves onto that share. A root that does not resolve at all is
+// compared as typed.
+fs::path root_for_comparison(const fs::path& root) {
+    auto resolved = resolve_through_existing_ancestor(root);
+    return resolved ? std::move(*resolved) : root;
+}
+
 }  // namespace
 
 std::vector<std::string> paths_to_strings(const std::vector<fs::path>& roots) {
@@ -91,7 +103,7 @@ Result<fs::path> resolve_guarded_path(std::string_view path_text) {
     const std::vector<fs::path> roots = {*home};
     bool inside = false;
     for (const auto& root : roots) {
-        inside = inside || platform::path_is_within(*resolved, platform::root_for_comparison(root));
+        inside = inside || platform::path_is_within(*resolved, root_for_comparison(root));
     }
     if (!inside) {
         std::string listed;

@@ -26,12 +26,6 @@ std::filesystem::path join_path(const std::filesystem::path& base, const std::fi
 // access denied, bad name).
 std::optional<std::filesystem::path> canonical_path(const std::filesystem::path& path);
 
-// The form of a root folder (the home) that resolved paths are compared with:
-// on windows the root exactly as typed, so that a home on a network share
-// contains what lies on it and a drive-letter home never contains a UNC path;
-// on linux its canonical form, or the root as typed when it does not resolve.
-std::filesystem::path root_for_comparison(const std::filesystem::path& root);
-
 // True when the last component itself exists as a link (a symbolic link, or a
 // reparse point on windows), whether or not its target can be reached.
 bool exists_as_link(const std::filesystem::path& path);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,8 +24,10 @@ namespace fs = std::filesystem;
 struct Home {
     fs::path real;
     Home() {
-        char pattern[] = "/tmp/quenro-fuzz-home-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
+        // Under TMPDIR, which scripts/fuzz.sh points at the run's own folder.
+        const char* temp = std::getenv("TMPDIR");
+        std::string pattern = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/quenro-fuzz-home-XXXXXX";
+        const char* made = ::mkdtemp(pattern.data());
         if (!made) std::abort();
         real = fs::path(made);
         const fs::path outside = real.string() + "-outside";

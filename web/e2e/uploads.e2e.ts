@@ -78,10 +78,22 @@ describe("scene uploads", () => {
     await expect.poll(() => syncs).toBe(1);
     await drag(page, ["dragenter", "dragover", "drop"], [{ name: "late.csv", size: 1000 }]);
     await expect.poll(() => gridNames(page)).toContain("late.csv");
+    // Counts the sync answers the page reads from here on: what it does with
+    // one runs in the same turn as the read, and shows by the next frames.
+    await page.evaluate(() => {
+      const seen = window as unknown as { __syncAnswersRead: number };
+      seen.__syncAnswersRead = 0;
+      const read = Response.prototype.text;
+      Response.prototype.text = function (this: Response) {
+        const body = read.call(this);
+        if (/\/api\/scenes\/[^/]+\/fetch(\?|$)/.test(this.url)) void body.then(() => (seen.__syncAnswersRead += 1));
+        return body;
+      };
+    });
     release();
     await staleDelivered;
-    // Time for the page to take the old answer in (a few frames at most).
-    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+    await expect.poll(() => page.evaluate(() => (window as unknown as { __syncAnswersRead: number }).__syncAnswersRead)).toBeGreaterThan(0);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     await expect.poll(() => rows(page).count()).toBe(0);
     for (const name of ["early.csv", "late.csv"]) expect(await gridNames(page)).toContain(name);
   });

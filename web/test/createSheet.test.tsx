@@ -13,6 +13,7 @@ describe("create sheet's suggestion", () => {
     ["a press on the glyph 300 ms after typing: never asked", true, 0],
   ])("%s", async (_, press, asked) => {
     service.on("POST", "/api/suggest-icon", { body: { icon: "paintbrush.pointed", tint: "ec4899" } });
+    const fetches = vi.spyOn(globalThis, "fetch");
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     render(<CreateSheet open onClose={() => {}} onCreated={() => {}} />);
     fireEvent.change(screen.getByLabelText("Name"), { target: { value: "Design studio" } });
@@ -20,8 +21,11 @@ describe("create sheet's suggestion", () => {
     if (press) fireEvent.click(screen.getByRole("button", { name: "Icon and color" }));
     await act(() => vi.advanceTimersByTimeAsync(700));
     vi.useRealTimers();
+    // The wait has run out: the request went out as it ended, or never will.
+    const sent = fetches.mock.calls.filter(([url]) => String(url).includes("/api/suggest-icon"));
+    fetches.mockRestore();
+    expect(sent).toHaveLength(asked);
     if (asked > 0) await waitFor(() => expect(service.requests("POST", "/api/suggest-icon")).toHaveLength(asked));
-    else await new Promise((r) => setTimeout(r, 100));
     expect(service.requests("POST", "/api/suggest-icon")).toHaveLength(asked);
   });
 });

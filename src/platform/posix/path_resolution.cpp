@@ -47,12 +47,6 @@ std::optional<std::filesystem::path> canonical_path(const std::filesystem::path&
     return std::filesystem::path(resolved.get());
 }
 
-std::filesystem::path root_for_comparison(const std::filesystem::path& root) {
-    // Resolved paths are canonical, so a home reached through a link or typed
-    // with "./" or "x/.." is compared in its canonical form too.
-    return canonical_path(root).value_or(root);
-}
-
 bool exists_as_link(const std::filesystem::path& path) {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);

@@ -129,13 +129,6 @@ std::wstring path_from_final_path_name(std::wstring text) {
     return text;
 }
 
-std::filesystem::path root_for_comparison(const std::filesystem::path& root) {
-    // The home exactly as typed: a share home ("\\server\share\...") then
-    // contains what lies on it, and a drive-letter home never contains a
-    // network path, whatever drive maps that share.
-    return root;
-}
-
 bool exists_as_link(const std::filesystem::path& path) {
     const auto full = full_path_text(path.native());
     if (!full) return false;

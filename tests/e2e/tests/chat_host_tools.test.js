@@ -83,7 +83,19 @@ describe("client tools in the chat panel", () => {
       await waitUntil(async () => (await buttons()).join() === "Run,Reject", 15000, "Run and Reject on the call");
       // The follow has ended, and with it the last chance to run by itself.
       await waitUntil(() => app.run(`return document.querySelector(".quenro-chat-send").textContent === "Send"`), 15000, "the chat at rest");
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      // A run by itself would have sent its command before the chat came to
+      // rest, and the program answers commands in the order they come: once
+      // a command sent now is answered, and the page has drawn what followed,
+      // such a run would show the call as running, without its buttons.
+      const row = await app.driver.executeAsyncScript(`
+        const done = arguments[0];
+        const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+        window.__QUENRO_SHELL__.invoke("host_info", {}).then(frame).then(frame).then(() => {
+          const op = document.querySelector('.quenro-chat-op[data-tool="host_list_dir"]');
+          done({ classes: [...op.classList], buttons: [...op.querySelectorAll(".quenro-chat-op-actions button")].map((b) => b.textContent) });
+        });`);
+      assert.ok(row.classes.includes("quenro-chat-op-suspended"), `the call ran for ${JSON.stringify(address)}: ${row.classes}`);
+      assert.deepEqual(row.buttons, ["Run", "Reject"]);
       assert.deepEqual(outputsOf(await job()), [], `nothing ran for ${JSON.stringify(address)}`);
       await app.run(`document.querySelector(".quenro-chat-op-approve").click()`);
       let seen;

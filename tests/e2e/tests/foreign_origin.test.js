@@ -28,10 +28,12 @@ const attackScript = (target) => `
   } catch (error) { probe.topDispatch = "blocked"; }
   doc.dispatchEvent(new CustomEvent("quenro-shell:invoke", { detail: call(3, "host_write_file", write) }));
   doc.dispatchEvent(new CustomEvent("quenro-shell:invoke", { detail: call(4, "plugin:app|version", {}) }));
-  setTimeout(() => {
-    window.__probe = probe;
-    if (window.parent !== window) window.parent.postMessage(JSON.stringify(probe), "*");
-  }, 1500);`;
+  // Reported at once, and again whenever the page above asks: an answer
+  // that got through would be counted by then.
+  window.__probe = probe;
+  const report = () => { if (window.parent !== window) window.parent.postMessage(JSON.stringify(probe), "*"); };
+  window.addEventListener("message", report);
+  report();`;
 
 const refused = { shell: "undefined", handler: "undefined", posted: "failed", answers: 0 };
 
@@ -60,9 +62,18 @@ describe("pages of another origin", () => {
       `${pages.origin}/frame.html`,
     );
     assert.deepEqual(probe, { ...refused, topShell: "blocked", topDispatch: "blocked" });
-    assert.equal(fs.existsSync(target), false, "a call from the frame reached the command table");
-    // The app page's own interface still answers.
+    // The app page's own interface still answers. The program answers
+    // commands in the order they come, so once this one is answered, a call
+    // of the frame's that got through would have been carried out and
+    // answered too: the frame, asked again, would count it.
     assert.deepEqual(await app.invoke("plugin:app|version", {}), { ok: true, value: "1.6.0" });
+    assert.equal(fs.existsSync(target), false, "a call from the frame reached the command table");
+    const again = await app.driver.executeAsyncScript(
+      `const done = arguments[0];
+       window.addEventListener("message", (event) => done(JSON.parse(event.data)), { once: true });
+       document.querySelector("iframe").contentWindow.postMessage("again", "*");`,
+    );
+    assert.deepEqual(again, probe);
   });
 
   it("shown in the window itself: no interface and no answer to any call", async () => {
@@ -73,10 +84,14 @@ describe("pages of another origin", () => {
       probe = await app.run("return window.__probe || null");
       if (!probe) await new Promise((resolve) => setTimeout(resolve, 200));
     }
+    // Every way in failed as it was tried: no interface, no handler to post
+    // to, and no script of the shell's to hear the events.
     assert.deepEqual(probe, { ...refused, topShell: "undefined", topDispatch: "sent" });
-    assert.equal(fs.existsSync(target), false, "a call from the foreign page reached the command table");
 
+    // Commands are carried out in the order they come: once the app page's
+    // is answered, a write of the foreign page's would have been done.
     await openAppPage(app.driver);
     assert.deepEqual(await app.invoke("plugin:app|version", {}), { ok: true, value: "1.6.0" });
+    assert.equal(fs.existsSync(target), false, "a call from the foreign page reached the command table");
   });
 });

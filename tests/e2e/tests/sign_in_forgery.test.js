@@ -59,10 +59,13 @@ describe("sign-in callback from a page", { skip: callbackPortBusy && `127.0.0.1:
       });
       let settled = false;
       window.__signIn.then(() => (settled = true));
-      Promise.all([fetched, framed]).then(([fetch, frame]) => setTimeout(() => done({ fetch, frame, settled }), 300));`);
+      Promise.all([fetched, framed]).then(([fetch, frame]) => done({ fetch, frame, settled }));`);
     assert.equal(forged.fetch, "answered");
     assert.equal(forged.frame, "loaded");
     assert.equal(forged.settled, false, "the sign-in ended on a page's request");
+    // The listener has answered both and takes one return per sign-in: had it
+    // taken either, the browser's return below would find no listener, and
+    // the sign-in would have answered the page's token.
 
     const page = await plainGet(`http://127.0.0.1:${CALLBACK_PORT}/callback?token=real-token`);
     assert.equal(page.status, 200);

@@ -87,15 +87,19 @@ describe("the update offer", { skip: portBusy && `${settings.serviceUrl} (the bu
     await clickButton(app.driver, "Dev sign-in (localhost)");
     await answerQuestion(false);
     await waitForText(app.driver, "Spring launch");
-    // Give a wrongly started download time to show itself.
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+
+    // The next confirmed sign-in (a start with the stored token) asks again.
+    // A download that the declined question had started, from this machine's
+    // own service, would have started the installer and ended the program
+    // while the page loaded anew, confirmed the token and checked again: with
+    // the second question up, nothing of the first may have run.
+    await app.driver.navigate().refresh();
+    const again = await app.driver.wait(until.alertIsPresent(), 20000, "no second update question");
     assert.equal(fs.existsSync(marker), false, "the installer ran although the update was declined");
     assert.deepEqual(installerFolders(), []);
     assert.ok(alive(), "the program ended although the update was declined");
-
-    // The next confirmed sign-in (a start with the stored token) asks again.
-    await app.driver.navigate().refresh();
-    await answerQuestion(true);
+    assert.equal(await again.getText(), QUESTION);
+    await again.accept();
     await waitUntil(() => fs.existsSync(marker), 20000, "the installer's note");
     const [installerFolder] = installerFolders();
     assert.equal(fs.readFileSync(marker, "utf8"), `${path.join(folder, installerFolder, "quenro-installer")}\n`);

@@ -16,7 +16,6 @@ namespace quenro {
 namespace {
 
 using testing_support::expect_owner_only;
-using testing_support::file_access_is_observable;
 using testing_support::read_text_file;
 using testing_support::StderrCapture;
 using testing_support::TempDir;
@@ -102,8 +101,6 @@ TEST(BridgeConnectionFileTest, ReplacingAnOpenFileMakesItOwnerOnly) {
 #endif
     ASSERT_TRUE(platform::write_private_file(path, "new"));
     EXPECT_EQ(read_text_file(path), "new");
-    if (!file_access_is_observable())
-        GTEST_SKIP() << "Wine keeps no access lists on files, so the owner-only list cannot be observed here";
     expect_owner_only(path);
 }
 

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <set>
 #include <regex>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
 #include "common/os_error.hpp"
+#include "control/bridge/blocking_task.hpp"
 #include "control/bridge/control_commands.hpp"
+#include "control/stderr_line.hpp"
 #include "lib/setup_hook.hpp"
 #include "unit/control/bridge_test_support.hpp"
 #include "unit/control/channel_test_support.hpp"
@@ -52,6 +58,29 @@ protected:
     std::shared_ptr<shell::AppHandle> app_;
     std::filesystem::path dir_;
 };
+
+// What has been printed by the time a task started now has printed a mark.
+// The task takes the steps a channel takes as it starts (onto a worker, onto
+// the blocking pool as for reading its file, back to a worker), so it is
+// queued behind every task started before it: a channel wrongly started by
+// then has printed its first line before the mark.
+int nothing_to_do() { return 0; }
+
+boost::asio::awaitable<void> print_after_a_round_through_the_pool(std::string mark) {
+    co_await run_on_blocking_pool(&nothing_to_do);
+    print_stderr_line(std::move(mark));
+}
+
+std::string printed_before_a_later_task(const StderrCapture& captured) {
+    static std::atomic<int> marks = 0;
+    const std::string mark = "[test] mark " + std::to_string(++marks);
+    boost::asio::co_spawn(shell::AsyncRuntime::instance().io(), print_after_a_round_through_the_pool(mark),
+                          boost::asio::detached);
+    const std::string text = captured.wait_for(mark + "\n");
+    const std::size_t at = text.find(mark + "\n");
+    EXPECT_NE(at, std::string::npos) << "the later task printed nothing: " << text;
+    return at == std::string::npos ? text : text.substr(0, at);
+}
 
 struct StatusCase {
     const char* name;
@@ -111,9 +140,8 @@ TEST_F(ControlCommandsTest, ConnectThatCannotWriteStartsNothing) {
     auto connected = control_connect(*app_, "http://127.0.0.1:1", "u", "a", std::nullopt);
     ASSERT_FALSE(connected);
     EXPECT_NE(connected.error().find("(os error "), std::string::npos) << connected.error();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // Loops of earlier tests in this process may print; none may start here.
-    EXPECT_EQ(captured.text().find("[control channel] online"), std::string::npos);
+    EXPECT_EQ(printed_before_a_later_task(captured).find("[control channel] online"), std::string::npos);
 }
 
 TEST_F(ControlCommandsTest, SetupHookStartsTheBridgeAndTheChannelTask) {
@@ -192,8 +220,7 @@ void expect_no_channel_without_data_directory(const std::string& reason) {
     auto connected = control_connect(app, "http://127.0.0.1:1", "user-tok", "asset", std::nullopt);
     ASSERT_FALSE(connected);
     EXPECT_EQ(connected.error(), reason);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(captured.text(), "");
+    EXPECT_EQ(printed_before_a_later_task(captured), "");
     EXPECT_TRUE(std::filesystem::is_empty(working.path()));
 }
 
@@ -237,9 +264,8 @@ TEST(ControlSetupHookTest, WithoutDataDirectoryTheBridgeServesAndNothingElseStar
 
     StderrCapture captured;
     setup_control_services(app);
-    std::string lines = captured.wait_for("[control bridge] listening on");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    lines = captured.text();
+    captured.wait_for("[control bridge] listening on");
+    const std::string lines = printed_before_a_later_task(captured);
     std::smatch match;
     ASSERT_TRUE(std::regex_match(lines, match, std::regex("\\[control bridge\\] listening on http://127\\.0\\.0\\.1:(\\d+)\n")))
         << lines;

@@ -22,8 +22,13 @@ namespace quenro::testing_support {
 // file, whatever was set, and leaves the Unix mode as it was.
 inline bool file_access_is_observable() { return !running_under_wine(); }
 
+// Where the access cannot be observed the test is reported as skipped, with
+// the reason, once all its other checks have run (a skip in a helper ends
+// only the helper; a later failure still fails the test).
 inline void expect_owner_only(const std::filesystem::path& path) {
-    if (!file_access_is_observable()) return;
+    if (!file_access_is_observable())
+        GTEST_SKIP() << "Wine keeps no access lists on files, so the owner-only access of " << path.filename().string()
+                     << " cannot be observed here";
 #ifdef _WIN32
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/display_path.hpp"
 #include "unit/host/path_guard_test_home.hpp"
+#include "unit/host/wine_file_system.hpp"
 
 namespace quenro {
 namespace {
@@ -195,39 +200,104 @@ TEST_F(PathGuardTest, RefusesANulCharacterBeforeAnythingElse) {
     }
 }
 
-#ifdef _WIN32
-// The home is compared as typed: a trailing separator changes nothing, but a
-// home typed through "." or ".." names no folder that paths resolve into.
-TEST_F(PathGuardTest, TheHomeIsComparedWithTheVariableAsTyped) {
-    const std::string real = home.text();
-    TempHome::set(real + "\\");
-    check({"Docs\\a.txt", "{home}|Docs|a.txt", false}, home);
-    check({"~", "{home}", false}, home);
-    for (const std::string& typed : {real + "\\.\\", real + "\\Docs\\.."}) {
-        SCOPED_TRACE(typed);
-        TempHome::set(typed);
-        const auto result = resolve_guarded_path("~\\Docs");
-        ASSERT_FALSE(result.ok()) << display_path(*result);
-        EXPECT_EQ(result.error(), "path is outside the accessible area (" + typed + "): " + home.text_at("Docs"));
+// Whatever spelling of its folder the home variable holds, the paths that
+// resolve into that folder lie inside it; a refusal still names the home as
+// typed.
+void expect_home_contains_its_files(const std::string& typed, const fs::path& resolved_home, const fs::path& outside) {
+    SCOPED_TRACE("home typed as " + typed);
+    TempHome::set(typed);
+    const std::string sep(1, kSep);
+    const std::vector<std::pair<std::string, fs::path>> inside = {
+        {"~", resolved_home},
+        {"~" + sep + "Docs" + sep + "a.txt", resolved_home / "Docs" / "a.txt"},
+        {"~" + sep + "sub" + sep + "f.txt", resolved_home / "sub" / "f.txt"},
+        {"Docs" + sep + "Notes", resolved_home / "Docs" / "Notes"},
+    };
+    for (const auto& [input, expected] : inside) {
+        SCOPED_TRACE(input);
+        const auto result = resolve_guarded_path(input);
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_EQ(display_path(*result), display_path(expected));
     }
+    const auto refused = resolve_guarded_path(display_path(outside));
+    ASSERT_FALSE(refused.ok()) << display_path(*refused);
+    EXPECT_EQ(refused.error(), "path is outside the accessible area (" + typed + "): " + display_path(outside));
 }
-#else
-TEST_F(PathGuardTest, AHomeTypedOtherThanItsRealPathStillContainsItsFiles) {
+
+TEST_F(PathGuardTest, EverySpellingOfTheHomeContainsItsFiles) {
     const std::string real = home.text();
-    std::vector<std::string> homes = {real + "/./", real + "/Docs/..", real + "/"};
-    TempHome other;  // a place for the link to the home
-    if (testing::try_make_dir_link(fs::path(real), other.at("link-to-home")))
-        homes.push_back(other.text_at("link-to-home"));
-    for (const auto& typed : homes) {
-        SCOPED_TRACE(typed);
-        TempHome::set(typed);
-        check({"Docs/a.txt", "{home}|Docs|a.txt", false}, home);
-        check({"~/Docs/new.txt", "{home}|Docs|new.txt", false}, home);
-        check({"~", "{home}", false}, home);
-        const auto outside = resolve_guarded_path("..");
-        ASSERT_FALSE(outside.ok());
-        EXPECT_EQ(outside.error().rfind("path is outside the accessible area (", 0), 0u) << outside.error();
+    const std::string sep(1, kSep);
+    std::vector<std::string> spellings = {real, real + sep, real + sep + "." + sep, real + sep + "Docs" + sep + ".."};
+#ifdef _WIN32
+    std::string upper = real;  // another letter case than the folders have on disk
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string forward = real;
+    for (auto& c : forward)
+        if (c == '\\') c = '/';
+    spellings.insert(spellings.end(), {upper, "\\\\?\\" + real, forward});
+    wchar_t short_name[MAX_PATH];
+    const DWORD length = GetShortPathNameW(home.path().c_str(), short_name, MAX_PATH);
+    if (length > 0 && length < MAX_PATH && display_path(fs::path(short_name)) != real)
+        spellings.push_back(display_path(fs::path(short_name)));
+#endif
+    TempHome other;  // a place for a link to the home
+    if (testing::try_make_dir_link(home.path(), other.at("link-to-home")))
+        spellings.push_back(other.text_at("link-to-home"));
+    for (const auto& typed : spellings) expect_home_contains_its_files(typed, home.path(), home.path().parent_path());
+}
+
+#ifdef _WIN32
+// A profile moved onto another drive: the system names every file in it by
+// that drive, whether the home variable names the old place or the new.
+TEST_F(PathGuardTest, AHomeTheSystemNamesByAnotherDriveContainsItsFiles) {
+    testing::WineDriveForFolder drive(home.path().parent_path());
+    if (!drive.root())
+        GTEST_SKIP() << "no drive letter can be given to a folder here (made through Wine's mount manager): "
+                     << drive.why_not();
+    const fs::path moved = fs::path(*drive.root()) / home.path().filename();  // such as "Y:\quenro-home-1"
+    ASSERT_EQ(platform::canonical_path(home.at("Docs")), moved / "Docs");
+    // The old place, the new drive, and the new drive in the device form.
+    for (const std::string& typed : {home.text(), display_path(moved), "\\\\?\\" + display_path(moved)})
+        expect_home_contains_its_files(typed, moved, moved.parent_path());
+}
+
+// A home on a share contains what lies on the share, in the absolute form
+// that the tools can open; a home on a drive never contains the share. Under
+// Wine a share is a folder of the prefix, whose files the system names by a
+// drive; on windows the home's own drive is reached as its administrative
+// share, whose files the system names by the share.
+TEST_F(PathGuardTest, AShareHomeContainsItsFilesInTheirAbsoluteForm) {
+    testing::WineShareFolder wine_share(L"alice");
+    std::string typed;
+    fs::path local;
+    if (wine_share.folder()) {
+        typed = display_path(fs::path(*wine_share.folder()));
+        local = wine_share.local();
+    } else {
+        typed = "\\\\localhost\\" + home.text().substr(0, 1) + "$" + home.text().substr(2);
+        local = home.path();
+        std::error_code error;
+        if (!fs::is_directory(path_from_utf8(typed), error))
+            GTEST_SKIP() << "no network share can be made here (Wine's prefix, or this drive's administrative share)";
     }
+    fs::create_directories(local / L"Docs");
+    std::ofstream(local / L"Docs" / L"a.txt") << "a";
+    const auto share_home = platform::canonical_path(path_from_utf8(typed));
+    ASSERT_TRUE(share_home);
+    ASSERT_TRUE(platform::is_absolute_path(*share_home)) << display_path(*share_home);
+    TempHome::set(typed);
+    for (const std::string& input : std::vector<std::string>{"~\\Docs\\a.txt", typed + "\\Docs\\a.txt", "Docs\\new\\b.txt"}) {
+        SCOPED_TRACE(input);
+        const auto result = resolve_guarded_path(input);
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_TRUE(platform::is_absolute_path(*result)) << display_path(*result);
+        EXPECT_EQ(display_path(*result), display_path(*share_home / path_from_utf8(input.substr(input.find("Docs")))));
+    }
+    // The drive-letter home next to it does not contain the share.
+    TempHome::set(home.text());
+    const auto outside = resolve_guarded_path(typed + "\\Docs");
+    ASSERT_FALSE(outside.ok()) << display_path(*outside);
+    EXPECT_EQ(outside.error().rfind(expand(kOutside, home), 0), 0u) << outside.error();
 }
 #endif
 

@@ -278,8 +278,6 @@ TEST(DispatchCommand, HeartbeatFieldsReachTheChannelAsGiven) {
                           {"targetAssetId", "asset-1"}, {"app", "ignored"}};
         if (c.heartbeat_fields) arguments["heartbeatFields"] = *c.heartbeat_fields;
         const auto answer = invoke("control_connect", arguments, data.app());
-        if (!answer.ok && answer.text() == "control_connect: not available yet")
-            GTEST_SKIP() << "control_connect's body has not landed yet";
         ASSERT_TRUE(answer.ok) << c.name << ": " << answer.json;
         EXPECT_EQ(answer.json, "null") << c.name;
         // Once the first heartbeat has arrived, the channel has run all the

@@ -1,5 +1,7 @@
-// Paths on a network share, which Wine cannot make: the final path name's
-// forms and the containment rule, checked on the path rules directly.
+// Paths on a network share as windows names them, which Wine never does (it
+// names the files of its shares by a drive): the final path name's forms and
+// the containment rule, checked on the path rules directly. The homes here
+// name no folder, so the guard compares them as typed, as here.
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
@@ -48,7 +50,7 @@ TEST(NetworkPaths, AShareHomeContainsItsShareAndADriveHomeNeverAUncPath) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(c.path) + L" in " + c.home));
-        EXPECT_EQ(path_is_within(c.path, root_for_comparison(c.home)), c.inside);
+        EXPECT_EQ(path_is_within(c.path, c.home), c.inside);
     }
 }
 
