@@ -19,9 +19,11 @@ struct SignInSetup {
     // Enough for the provider's own sign-in pages, yet the port and the
     // waiting command are not held forever when the browser never returns.
     std::chrono::milliseconds callback_bound = std::chrono::minutes(5);
-    // A connection that does not send its request head soon is not a
-    // browser's return (browsers also open connections ahead of time that
-    // stay silent): it is closed while the wait goes on.
+    // A connection that sends nothing soon, or does not send its whole
+    // request head soon, is not a browser's return (browsers also open
+    // connections ahead of time that stay silent): it is closed while the
+    // wait goes on. Both count from the connection's arrival.
+    std::chrono::milliseconds first_byte_bound = std::chrono::seconds(2);
     std::chrono::milliseconds request_head_bound = std::chrono::seconds(10);
     std::function<Result<void>(const std::string& address)> open_browser;  // empty: the default browser
 };
