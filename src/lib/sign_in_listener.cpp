@@ -27,13 +27,6 @@ namespace {
 using boost::asio::ip::tcp;
 using boost::system::error_code;
 
-// Connections read at once. Each costs its socket, a read buffer and at most
-// a request line (about 12 KiB in all), so 256 of them hold 3 MiB at worst
-// and leave most of the common limit of 1,024 file handles to the rest of
-// the program. More than that are not left waiting in the backlog, where the
-// browser's own connection would queue behind them: the oldest connection
-// that has not sent a whole head makes room for each new one.
-constexpr std::size_t kOpenConnections = 256;
 // After its page, the rest of the answered request (a form's body, when the
 // browser's return is a POST) is read until the browser closes, for at most
 // this long: closing with unread bytes would reset the connection and could
@@ -126,7 +119,7 @@ private:
                 finish(fail("accept failed: " + os_error_text(ec.value())));
                 return;
             }
-            if (connections_.size() >= kOpenConnections) make_room();
+            if (connections_.size() >= kSignInConnectionsAtOnce) make_room();
             connection->place = connections_.insert(connections_.end(), connection);
             connection->accepted = std::chrono::steady_clock::now();
             // Browsers open connections ahead of time that may stay silent;

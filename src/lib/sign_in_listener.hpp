@@ -3,6 +3,7 @@
 // service sends the browser back to, with the outcome in the request's query.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -11,6 +12,15 @@
 #include "common/result.hpp"
 
 namespace quenro {
+
+// Connections the listener reads at once. Each costs its socket, a read
+// buffer and at most a request line (about 12 KiB in all), so 256 of them
+// hold 3 MiB at worst and leave most of the common limit of 1,024 file
+// handles to the rest of the program. More than that are not left waiting in
+// the backlog, where the browser's own connection would queue behind them:
+// the oldest connection that has not sent a whole head makes room for each
+// new one.
+inline constexpr std::size_t kSignInConnectionsAtOnce = 256;
 
 // Everything about one sign-in that is not the user's choice. Tests replace
 // the browser and shorten the bounds; the program uses the defaults.

@@ -605,6 +605,45 @@ TEST(OauthLogin, ACrowdOfIdleConnectionsDoesNotKeepTheBrowserOut) {
     }
 }
 
+// A full listener makes room by letting go the oldest connection that has
+// not sent a whole head, not one whose request it has answered already.
+TEST(OauthLogin, AFullListenerLetsTheOldestUnfinishedConnectionGo) {
+    // With the two below, one more than the listener reads at once.
+    constexpr std::size_t kCrowd = kSignInConnectionsAtOnce - 1;
+    if (!enough_file_handles(2 * kCrowd + 200))
+        GTEST_SKIP() << "the process may not open the " << 2 * kCrowd << " sockets of both ends";
+    // No deadline of a connection ends within the test: only making room does.
+    SignIn sign_in("http://127.0.0.1:8787", "github", [](SignInSetup& setup) {
+        setup.callback_bound = 60s;
+        setup.first_byte_bound = 60s;
+        setup.request_head_bound = 60s;
+    });
+    sign_in.browser_address();
+    const tcp::endpoint listener(boost::asio::ip::make_address_v4("127.0.0.1"), sign_in.port());
+    boost::asio::io_context io;
+    tcp::socket answered(io), oldest_silent(io);
+    answered.connect(listener);
+    boost::asio::write(answered, boost::asio::buffer(std::string("GET /?token=EVIL HTTP/1.1\r\nSec-Fetch-Dest: image\r\n\r\n")));
+    std::string refusal;
+    boost::system::error_code ec;
+    boost::asio::read(answered, boost::asio::dynamic_buffer(refusal), ec);  // the page, then the end of its sending
+    ASSERT_EQ(refusal.rfind("HTTP/1.1 403 Forbidden\r\n", 0), 0u) << refusal;
+    oldest_silent.connect(listener);
+    std::vector<tcp::socket> crowd;
+    for (std::size_t i = 0; i < kCrowd; ++i) {
+        crowd.emplace_back(io);
+        crowd.back().connect(listener);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    char byte = 0;
+    oldest_silent.read_some(boost::asio::buffer(&byte, 1), ec);
+    EXPECT_EQ(ec, boost::asio::error::eof) << ec.message();
+    // Let go to make room, not at the end of the sign-in's 60 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    EXPECT_EQ(send_callback(sign_in.port(), browser_return("token=real")), kSuccessPage);
+    EXPECT_TRUE(sign_in.result().ok());
+}
+
 TEST(OauthLogin, BrowserAndThreadFailuresReachTheCommand) {
     SignIn no_browser("http://127.0.0.1:8787", "github", [](SignInSetup& setup) {
         setup.open_browser = [](const std::string&) -> Result<void> { return fail("xdg-open was not found on PATH"); };
