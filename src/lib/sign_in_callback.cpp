@@ -81,11 +81,22 @@ bool holds_control_character(std::string_view text) {
     return false;
 }
 
+// The page sends the token in a header, whose value the web engine takes
+// only as bytes: characters up to U+00FF.
+bool holds_character_above_latin1(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();)
+        if (decode_utf8_at(text, pos) > 0xFF) return true;
+    return false;
+}
+
 // The reason a token is refused, or nullopt for a usable one.
 std::optional<std::string_view> token_refusal(std::string_view token) {
     if (token.empty()) return "sign-in failed: the callback carried an empty token";
     if (!is_valid_utf8(token)) return "sign-in failed: the token in the callback is not valid UTF-8";
     if (holds_control_character(token)) return "sign-in failed: the token in the callback holds a control character";
+    if (holds_character_above_latin1(token))
+        return "sign-in failed: the token in the callback holds a character above U+00FF, "
+               "which no request header can carry";
     return std::nullopt;
 }
 

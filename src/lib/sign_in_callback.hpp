@@ -17,8 +17,9 @@ struct CallbackAnswer {
 };
 
 // `request_line` is the first line of the request as read (line break included).
-// A token that is empty, is not valid UTF-8 or holds a control character is
-// refused: it would be stored and sent in every request's header.
+// A token that is empty or not valid UTF-8, or that holds a control
+// character or one above U+00FF (neither travels in the request header that
+// the page sends it in), is refused.
 CallbackAnswer answer_sign_in_callback(std::string_view request_line);
 
 // The whole HTTP response to a request that is no callback at all; the

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>
@@ -17,6 +17,7 @@
 #include "common/utf8.hpp"
 #include "lib/sign_in_browser.hpp"
 #include "lib/sign_in_callback.hpp"
+#include "lib/sign_in_head.hpp"
 #include "lib/sign_in_request.hpp"
 
 namespace quenro {
@@ -26,12 +27,11 @@ namespace {
 using boost::asio::ip::tcp;
 using boost::system::error_code;
 
-// A request whose line or head does not fit is no callback. Enough for a
-// browser's head with the cookies that other programs on 127.0.0.1 left.
-constexpr std::size_t kRequestLineLimit = 8192;
-constexpr std::size_t kRequestHeadLimit = 64 * 1024;
-// Connections read at once; more wait in the listener's backlog.
-constexpr std::size_t kOpenConnections = 16;
+// After its page, the rest of the answered request (a form's body, when the
+// browser's return is a POST) is read until the browser closes, for at most
+// this long: closing with unread bytes would reset the connection and could
+// lose the page.
+constexpr auto kAnswerLinger = std::chrono::seconds(2);
 
 std::optional<std::string_view> sign_in_path(std::string_view provider) {
     if (provider == "github") return "/auth/github";
@@ -72,9 +72,10 @@ Result<void> bind_listener(tcp::acceptor& acceptor, std::uint16_t port) {
 }
 
 // Takes connections until one carries the callback or the overall bound
-// ends. Each connection has its own deadline for its request head, and the
-// listener keeps accepting meanwhile, so a silent connection never stands
-// in the way of the browser's.
+// ends. Each connection has deadlines of its own (for its first byte and
+// for its whole head), and the listener keeps accepting meanwhile, so
+// neither silent connections nor a crowd of them stand in the way of the
+// browser's.
 class CallbackWait {
 public:
     CallbackWait(boost::asio::io_context& io, tcp::acceptor& acceptor, const SignInSetup& setup)
@@ -95,22 +96,22 @@ public:
     }
 
 private:
+    struct Connection;
+    using ConnectionPtr = std::shared_ptr<Connection>;
     struct Connection {
         explicit Connection(boost::asio::io_context& io) : socket(io), deadline(io) {}
         tcp::socket socket;
         boost::asio::steady_timer deadline;
-        std::string head;
+        std::chrono::steady_clock::time_point accepted;
+        SignInHeadReader head;
         std::array<char, 4096> chunk{};
+        bool sent_anything = false;
+        bool head_read = false;  // the whole head arrived
         bool closed = false;
+        std::list<ConnectionPtr>::iterator place;  // in connections_
     };
-    using ConnectionPtr = std::shared_ptr<Connection>;
 
     void accept_next() {
-        if (connections_.size() >= kOpenConnections) {
-            accepting_ = false;  // the backlog holds the next ones until a connection ends
-            return;
-        }
-        accepting_ = true;
         auto connection = std::make_shared<Connection>(io_);
         acceptor_.async_accept(connection->socket, [this, connection](const error_code& ec) {
             if (finished_) return;
@@ -118,13 +119,29 @@ private:
                 finish(fail("accept failed: " + os_error_text(ec.value())));
                 return;
             }
-            connections_.push_back(connection);
-            connection->deadline.expires_after(setup_.request_head_bound);
-            connection->deadline.async_wait([this, connection](const error_code& waited) {
-                if (!waited && !finished_ && !connection->closed) drop(connection);
-            });
+            if (connections_.size() >= kSignInConnectionsAtOnce) make_room();
+            connection->place = connections_.insert(connections_.end(), connection);
+            connection->accepted = std::chrono::steady_clock::now();
+            // Browsers open connections ahead of time that may stay silent;
+            // one that sends nothing soon is let go.
+            expire(connection, connection->accepted + std::min(setup_.first_byte_bound, setup_.request_head_bound));
             read_more(connection);
             accept_next();
+        });
+    }
+
+    // The oldest connection that has not sent a whole head goes; when every
+    // one has (each is answered and read to its end), the oldest of them.
+    void make_room() {
+        auto oldest = std::find_if(connections_.begin(), connections_.end(),
+                                   [](const ConnectionPtr& connection) { return !connection->head_read; });
+        drop(oldest == connections_.end() ? connections_.front() : *oldest);
+    }
+
+    void expire(const ConnectionPtr& connection, std::chrono::steady_clock::time_point at) {
+        connection->deadline.expires_at(at);  // ends the wait for an earlier deadline
+        connection->deadline.async_wait([this, connection](const error_code& waited) {
+            if (!waited && !finished_) drop(connection);
         });
     }
 
@@ -132,39 +149,43 @@ private:
         connection->socket.async_read_some(
             boost::asio::buffer(connection->chunk), [this, connection](const error_code& ec, std::size_t n) {
                 if (finished_ || connection->closed) return;
-                connection->head.append(connection->chunk.data(), n);
                 if (ec && ec != boost::asio::error::eof) {
                     drop(connection);
                     return;
                 }
-                judge(connection, /*ended=*/ec == boost::asio::error::eof);
+                if (n > 0 && !connection->sent_anything) {
+                    connection->sent_anything = true;
+                    expire(connection, connection->accepted + setup_.request_head_bound);
+                }
+                auto progress = connection->head.take(std::string_view(connection->chunk.data(), n));
+                if (progress == SignInHeadReader::Progress::reading) {
+                    if (!ec) {
+                        read_more(connection);
+                        return;
+                    }
+                    progress = connection->head.end_of_stream();
+                }
+                judge(connection, progress);
             });
     }
 
-    // Looks at what has arrived: waits for more, refuses the request, or
-    // takes it as the callback.
-    void judge(const ConnectionPtr& connection, bool ended) {
-        std::string& head = connection->head;
-        const auto line_end = head.find('\n');
-        if ((line_end == std::string::npos ? head.size() : line_end + 1) > kRequestLineLimit) {
+    // Refuses the request or takes it as the callback.
+    void judge(const ConnectionPtr& connection, SignInHeadReader::Progress progress) {
+        using Progress = SignInHeadReader::Progress;
+        if (progress == Progress::line_too_long) {
             refuse(connection, sign_in_refusal_page("414 URI Too Long",
                                                     "The request line is longer than " +
-                                                        std::to_string(kRequestLineLimit) + " bytes."));
+                                                        std::to_string(SignInHeadReader::kLineLimit) + " bytes."));
             return;
         }
-        const auto head_end = end_of_head(head);
-        if ((head_end == std::string::npos ? head.size() : head_end) > kRequestHeadLimit) {
+        if (progress == Progress::head_too_long) {
             refuse(connection, sign_in_refusal_page("431 Request Header Fields Too Large",
                                                     "The request head is longer than " +
-                                                        std::to_string(kRequestHeadLimit) + " bytes."));
+                                                        std::to_string(SignInHeadReader::kHeadLimit) + " bytes."));
             return;
         }
-        if (head_end == std::string::npos && !ended) {
-            read_more(connection);
-            return;
-        }
-        if (head_end != std::string::npos) head.resize(head_end);
-        const SignInRequest request = split_request_head(head);
+        connection->head_read = true;
+        const SignInRequest& request = connection->head.request();
         if (!is_valid_utf8(request.line)) {
             refuse(connection, sign_in_refusal_page("400 Bad Request", "The request line is not valid UTF-8."));
             return;
@@ -175,16 +196,7 @@ private:
         }
         auto answer = answer_sign_in_callback(request.line);
         if (answer.page) write_page(*connection, *answer.page);
-        finish(std::move(answer.outcome));
-    }
-
-    // The end of the head, its empty line included.
-    static std::size_t end_of_head(std::string_view head) {
-        for (std::size_t at = head.find('\n'); at != std::string_view::npos; at = head.find('\n', at + 1)) {
-            if (at + 1 < head.size() && head[at + 1] == '\n') return at + 2;
-            if (at + 2 < head.size() && head[at + 1] == '\r' && head[at + 2] == '\n') return at + 3;
-        }
-        return std::string_view::npos;
+        conclude(connection, std::move(answer.outcome), answer.page.has_value());
     }
 
     // The rest of the request is read and thrown away until the peer closes
@@ -221,10 +233,41 @@ private:
         connection.socket.close(ignored);
     }
 
-    void drop(const ConnectionPtr& connection) {
+    // By value: the list's own pointer may be the argument.
+    void drop(ConnectionPtr connection) {
+        if (connection->closed) return;
         close(*connection);
-        std::erase(connections_, connection);
-        if (!accepting_) accept_next();
+        connections_.erase(connection->place);
+    }
+
+    // The outcome stands: nothing more is accepted or read, except the rest
+    // of the answered request, so that its page arrives whole.
+    void conclude(const ConnectionPtr& answered, Result<std::string> outcome, bool page_sent) {
+        outcome_.emplace(std::move(outcome));
+        finished_ = true;
+        error_code ignored;
+        acceptor_.close(ignored);
+        for (const auto& connection : connections_)
+            if (connection != answered) close(*connection);
+        if (!page_sent) {
+            io_.stop();
+            return;
+        }
+        answered->deadline.expires_after(kAnswerLinger);
+        answered->deadline.async_wait([this](const error_code& waited) {
+            if (!waited) io_.stop();
+        });
+        drain(answered);
+    }
+
+    void drain(const ConnectionPtr& connection) {
+        connection->socket.async_read_some(boost::asio::buffer(connection->chunk),
+                                           [this, connection](const error_code& ec, std::size_t) {
+                                               if (ec)
+                                                   io_.stop();
+                                               else
+                                                   drain(connection);
+                                           });
     }
 
     void finish(Result<std::string> outcome) {
@@ -236,9 +279,8 @@ private:
     boost::asio::io_context& io_;
     tcp::acceptor& acceptor_;
     const SignInSetup& setup_;
-    std::vector<ConnectionPtr> connections_;
+    std::list<ConnectionPtr> connections_;  // in the order they came
     std::optional<Result<std::string>> outcome_;
-    bool accepting_ = false;
     bool finished_ = false;
 };
 

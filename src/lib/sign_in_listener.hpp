@@ -3,6 +3,7 @@
 // service sends the browser back to, with the outcome in the request's query.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -12,6 +13,15 @@
 
 namespace quenro {
 
+// Connections the listener reads at once. Each costs its socket, a read
+// buffer and at most a request line (about 12 KiB in all), so 256 of them
+// hold 3 MiB at worst and leave most of the common limit of 1,024 file
+// handles to the rest of the program. More than that are not left waiting in
+// the backlog, where the browser's own connection would queue behind them:
+// the oldest connection that has not sent a whole head makes room for each
+// new one.
+inline constexpr std::size_t kSignInConnectionsAtOnce = 256;
+
 // Everything about one sign-in that is not the user's choice. Tests replace
 // the browser and shorten the bounds; the program uses the defaults.
 struct SignInSetup {
@@ -19,9 +29,11 @@ struct SignInSetup {
     // Enough for the provider's own sign-in pages, yet the port and the
     // waiting command are not held forever when the browser never returns.
     std::chrono::milliseconds callback_bound = std::chrono::minutes(5);
-    // A connection that does not send its request head soon is not a
-    // browser's return (browsers also open connections ahead of time that
-    // stay silent): it is closed while the wait goes on.
+    // A connection that sends nothing soon, or does not send its whole
+    // request head soon, is not a browser's return (browsers also open
+    // connections ahead of time that stay silent): it is closed while the
+    // wait goes on. Both count from the connection's arrival.
+    std::chrono::milliseconds first_byte_bound = std::chrono::seconds(2);
     std::chrono::milliseconds request_head_bound = std::chrono::seconds(10);
     std::function<Result<void>(const std::string& address)> open_browser;  // empty: the default browser
 };

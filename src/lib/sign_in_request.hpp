@@ -11,18 +11,27 @@
 
 namespace quenro {
 
-// The request head as read, from its request line up to the empty line (or
-// whatever arrived before the connection ended).
-struct SignInRequest {
-    std::string_view line;     // the request line, its line break included
-    std::string_view headers;  // the header lines after it
+// One fetch-metadata header as the request carried it.
+struct FetchHeader {
+    bool present = false;
+    std::string value;    // its value, blanks trimmed
+    bool usable = true;   // false when repeated with another value, or longer than any value taken
+    bool says(std::string_view wanted) const { return present && usable && value == wanted; }
 };
 
-SignInRequest split_request_head(std::string_view head);
+// What the listener keeps of a request head: the request line and the two
+// headers that tell a browser's own page load from a page's request. All
+// else (cookies above all) is read past and dropped.
+struct SignInRequest {
+    std::string line;         // the request line, its line break included
+    FetchHeader fetch_mode;   // `Sec-Fetch-Mode`
+    FetchHeader fetch_dest;   // `Sec-Fetch-Dest`
+};
 
-// Nullopt when the request is taken as the browser's return: a GET whose
-// head, where it carries `Sec-Fetch-Mode` and `Sec-Fetch-Dest`, says
-// `navigate` and `document`. Otherwise the whole HTTP response refusing it.
+// Nullopt when the request is taken as the browser's return: one whose fetch
+// metadata says `navigate` and `document`, of any method (a browser that
+// follows a 307 or 308 after a form post sends the return as a POST), or a
+// GET that carries none. Otherwise the whole HTTP response refusing it.
 std::optional<std::string> refuse_sign_in_request(const SignInRequest& request);
 
 }  // namespace quenro

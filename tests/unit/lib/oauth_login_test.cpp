@@ -7,20 +7,41 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
-#ifndef _WIN32
-#include <filesystem>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <malloc.h>
+#include <sys/resource.h>
+
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include "lib/dispatch_command.hpp"
 #include "support/scoped_env.hpp"
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENRO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENRO_TEST_ASAN 1
+#endif
+#endif
+#ifdef QUENRO_TEST_ASAN
+#include <sanitizer/allocator_interface.h>
 #endif
 
 namespace quenro {
@@ -119,17 +140,34 @@ private:
     std::future<Result<std::string>> result_;
 };
 
-// What a browser sends when it follows the service's redirect.
-std::string browser_return(const std::string& query) {
-    return "GET /callback?" + query +
-           " HTTP/1.1\r\nHost: 127.0.0.1:19285\r\nSec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: navigate\r\n"
-           "Sec-Fetch-User: ?1\r\nSec-Fetch-Dest: document\r\nAccept: text/html\r\n\r\n";
+// What a browser sends when it follows the service's redirect: a GET, or
+// the form's POST again after a 307 or 308, with its body.
+std::string browser_return(const std::string& query, const std::string& method = "GET",
+                           const std::string& more_headers = "", const std::string& body = "") {
+    return method + " /callback?" + query + " HTTP/1.1\r\nHost: 127.0.0.1:19285\r\n" + more_headers +
+           "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: navigate\r\nSec-Fetch-User: ?1\r\n"
+           "Sec-Fetch-Dest: document\r\nAccept: text/html\r\n\r\n" +
+           body;
+}
+
+// As many cookies as a browser keeps for one host (180 of 4 KiB), set on
+// 127.0.0.1 by other programs and sent along with the browser's return.
+std::string long_cookie_header() {
+    std::string header = "Cookie: ";
+    for (int i = 0; i < 180; ++i) header += (i ? "; c" : "c") + std::to_string(i) + "=" + std::string(4090, 'v');
+    return header + "\r\n";
+}
+
+std::string form_body_headers(std::size_t length) {
+    return "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(length) + "\r\n";
 }
 
 TEST(OauthLogin, AnswersTheCallbacksOutcomeWithItsPage) {
     const std::string control_refusal = "sign-in failed: the token in the callback holds a control character";
     const std::string utf8_refusal = "sign-in failed: the token in the callback is not valid UTF-8";
     const std::string empty_refusal = "sign-in failed: the callback carried an empty token";
+    const std::string header_refusal =
+        "sign-in failed: the token in the callback holds a character above U+00FF, which no request header can carry";
     const struct {
         const char* name;
         std::string request;
@@ -151,7 +189,7 @@ TEST(OauthLogin, AnswersTheCallbacksOutcomeWithItsPage) {
         {"stray percent signs", "GET /?token=100%+%zz%4g%4 HTTP/1.1\r\n\r\n", true, "100% %zz%4g%4",
          kSuccessPage},
         {"later pair wins", "GET /?token=first&token=second=2 HTTP/1.1\r\n\r\n", true, "second=2", kSuccessPage},
-        {"non-ascii token", "GET /?token=%C3%A4%E2%82%AC HTTP/1.1\r\n\r\n", true, "\u00e4\u20ac", kSuccessPage},
+        {"latin-1 token", "GET /?token=%C3%A4%C3%BF HTTP/1.1\r\n\r\n", true, "\u00e4\u00ff", kSuccessPage},
         // Tokens that would be stored and sent in every request's header.
         {"key without value", "GET /?token HTTP/1.1\r\n\r\n", false, empty_refusal, failure_page(empty_refusal)},
         {"empty value", browser_return("token="), false, empty_refusal, failure_page(empty_refusal)},
@@ -166,6 +204,10 @@ TEST(OauthLogin, AnswersTheCallbacksOutcomeWithItsPage) {
         {"invalid utf-8 decoded", browser_return("token=a%FFb"), false, utf8_refusal, failure_page(utf8_refusal)},
         {"truncated utf-8", browser_return("token=a%C3"), false, utf8_refusal, failure_page(utf8_refusal)},
         {"surrogate", browser_return("token=%ED%A0%80"), false, utf8_refusal, failure_page(utf8_refusal)},
+        // The page cannot put these in its `authorization` header.
+        {"euro sign", browser_return("token=a%C3%A4%E2%82%AC"), false, header_refusal, failure_page(header_refusal)},
+        {"emoji", browser_return("token=%F0%9F%98%80"), false, header_refusal, failure_page(header_refusal)},
+        {"cyrillic", browser_return("token=%D0%96"), false, header_refusal, failure_page(header_refusal)},
     };
     for (const auto& c : cases) {
         SignIn sign_in;
@@ -323,12 +365,28 @@ TEST(OauthLogin, RefusesRequestsThatAreNotTheBrowsersReturn) {
          "HTTP/1.1 403 Forbidden\r\n"},
         {"mode alone", "GET /?token=EVIL HTTP/1.1\r\n" + host + "SEC-FETCH-MODE:cors\r\n\r\n",
          "HTTP/1.1 403 Forbidden\r\n"},
+        {"frame behind a long cookie", "GET /?token=EVIL HTTP/1.1\r\n" + host + long_cookie_header() +
+                                           "Sec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: iframe\r\n\r\n",
+         "HTTP/1.1 403 Forbidden\r\n"},
+        {"two modes", "GET /?token=EVIL HTTP/1.1\r\n" + host +
+                          "Sec-Fetch-Mode: navigate\r\nSec-Fetch-Mode: cors\r\nSec-Fetch-Dest: document\r\n\r\n",
+         "HTTP/1.1 403 Forbidden\r\n"},
+        // A form that a page posts without fetch metadata (no browser of
+        // today) cannot be told from the browser's return.
         {"post", "POST /?token=EVIL HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n",
          "HTTP/1.1 405 Method Not Allowed\r\n"},
+        {"post with the mode alone", "POST /?token=EVIL HTTP/1.1\r\n" + host + "Sec-Fetch-Mode: navigate\r\n\r\n",
+         "HTTP/1.1 405 Method Not Allowed\r\n"},
+        {"post of a fetch", "POST /?token=EVIL HTTP/1.1\r\n" + host + form_body_headers(3) +
+                                "Sec-Fetch-Mode: no-cors\r\nSec-Fetch-Dest: empty\r\n\r\na=b",
+         "HTTP/1.1 403 Forbidden\r\n"},
+        {"post into a frame", "POST /?token=EVIL HTTP/1.1\r\n" + host + form_body_headers(3) +
+                                  "Sec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: iframe\r\n\r\na=b",
+         "HTTP/1.1 403 Forbidden\r\n"},
         {"lower-case method", "get /?token=EVIL HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed\r\n"},
         {"raw bytes that are not utf-8", "GET /?token=\xFF HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
         {"request line too long", "GET /?token=" + std::string(9000, 'x'), "HTTP/1.1 414 URI Too Long\r\n"},
-        {"head too long", "GET /?token=EVIL HTTP/1.1\r\nCookie: " + std::string(70'000, 'c') + "\r\n\r\n",
+        {"head too long", "GET /?token=EVIL HTTP/1.1\r\nCookie: " + std::string(1100'000, 'c') + "\r\n\r\n",
          "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
     };
     for (const auto& c : cases) {
@@ -342,6 +400,36 @@ TEST(OauthLogin, RefusesRequestsThatAreNotTheBrowsersReturn) {
         auto result = sign_in.result();
         ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
         EXPECT_EQ(*result, "real") << c.name;
+    }
+}
+
+// The browser's return as browsers send it: after a form post that the
+// service answers with a 307 or 308 it is a POST again, body and all; and it
+// carries every cookie that other programs set on 127.0.0.1.
+TEST(OauthLogin, TakesTheBrowsersReturnHoweverItArrives) {
+    const std::string form_body = "state=" + std::string(256 * 1024, 's');
+    const struct {
+        const char* name;
+        std::string request;
+        const char* token;
+    } cases[] = {
+        {"post after a 307", browser_return("token=posted", "POST", form_body_headers(3), "a=b"), "posted"},
+        {"post with a long body", browser_return("token=long", "POST", form_body_headers(form_body.size()), form_body),
+         "long"},
+        {"put", browser_return("token=put", "PUT", "Content-Length: 0\r\n"), "put"},
+        {"a full cookie jar", browser_return("token=jar", "GET", long_cookie_header()), "jar"},
+        {"a post with a full cookie jar",
+         browser_return("token=both", "POST", long_cookie_header() + form_body_headers(3), "a=b"), "both"},
+    };
+    for (const auto& c : cases) {
+        // Bounded, so that a refused return does not keep the test waiting.
+        SignIn sign_in("http://127.0.0.1:8787", "github", [](SignInSetup& setup) { setup.callback_bound = 20s; });
+        sign_in.browser_address();
+        // The page arrives whole: the listener reads the body before it closes.
+        EXPECT_EQ(send_callback(sign_in.port(), c.request), kSuccessPage) << c.name;
+        auto result = sign_in.result();
+        ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
+        EXPECT_EQ(*result, c.token) << c.name;
     }
 }
 
@@ -372,6 +460,188 @@ TEST(OauthLogin, SilentConnectionsDoNotHoldUpTheCallback) {
         socket.read_some(boost::asio::buffer(&byte, 1), ec);
         EXPECT_TRUE(ec == boost::asio::error::eof || ec == boost::asio::error::connection_reset) << ec.message();
     }
+}
+
+// A connection that sends nothing is let go soon, well before one that
+// sends its head slowly, which is given the whole head's deadline.
+TEST(OauthLogin, ASilentConnectionIsLetGoSoon) {
+    SignIn sign_in;
+    sign_in.browser_address();
+    boost::asio::io_context io;
+    const tcp::endpoint listener(boost::asio::ip::make_address_v4("127.0.0.1"), sign_in.port());
+    tcp::socket silent(io), slow(io);
+    silent.connect(listener);
+    slow.connect(listener);
+    boost::asio::write(slow, boost::asio::buffer(std::string("GET /?tok")));
+    const auto started = std::chrono::steady_clock::now();
+    char byte = 0;
+    boost::system::error_code ec;
+    silent.read_some(boost::asio::buffer(&byte, 1), ec);
+    EXPECT_EQ(ec, boost::asio::error::eof) << ec.message();
+    // Far below the 10 s that a head is given.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
+    slow.non_blocking(true);
+    slow.read_some(boost::asio::buffer(&byte, 1), ec);
+    EXPECT_EQ(ec, boost::asio::error::would_block) << "the slow connection was closed: " << ec.message();
+    EXPECT_EQ(send_callback(sign_in.port(), browser_return("token=real")), kSuccessPage);
+    EXPECT_TRUE(sign_in.result().ok());
+}
+
+// What a sign-in that did not release what it held would leave behind.
+struct Footprint {
+    std::size_t handles = 0;
+    std::optional<std::size_t> heap_in_use;  // where the allocator tells
+};
+
+Footprint footprint() {
+    Footprint now;
+#ifdef _WIN32
+    DWORD handles = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handles);
+    now.handles = handles;
+#else
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++now.handles;
+#ifdef QUENRO_TEST_ASAN
+    now.heap_in_use = __sanitizer_get_current_allocated_bytes();
+#else
+    const auto info = mallinfo2();
+    now.heap_in_use = info.uordblks + info.hblkhd;
+#endif
+#endif
+    return now;
+}
+
+// The test holds both ends of every connection; a process limit of 1,024
+// file handles (a common default) would not hold them.
+bool enough_file_handles(std::size_t wanted) {
+#ifdef _WIN32
+    (void)wanted;
+    return true;
+#else
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    if (limit.rlim_cur >= wanted) return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) return false;
+    limit.rlim_cur = limit.rlim_max;
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+#endif
+}
+
+// Sends one byte a second on each of its connections until stopped,
+// counting its rounds.
+class Dripper {
+public:
+    explicit Dripper(std::vector<tcp::socket>& sockets)
+        : thread_([this, &sockets](std::stop_token stop) {
+              std::mutex mutex;
+              std::unique_lock lock(mutex);
+              std::condition_variable_any wake;
+              while (!stop.stop_requested()) {
+                  for (auto& socket : sockets) {
+                      boost::system::error_code ignored;  // the listener may have let it go
+                      boost::asio::write(socket, boost::asio::buffer("E", 1), ignored);
+                  }
+                  ++rounds_;
+                  wake.wait_for(lock, stop, 1s, [] { return false; });
+              }
+          }) {}
+    int rounds() const { return rounds_; }
+
+private:
+    std::atomic<int> rounds_{0};
+    std::jthread thread_;
+};
+
+TEST(OauthLogin, ACrowdOfIdleConnectionsDoesNotKeepTheBrowserOut) {
+    constexpr std::size_t kSilent = 1000;
+    constexpr std::size_t kSlow = 100;
+    if (!enough_file_handles(2 * (kSilent + kSlow) + 200))
+        GTEST_SKIP() << "the process may not open the " << 2 * (kSilent + kSlow) << " sockets of both ends";
+    // A first sign-in, so that what is made once for a process counts in
+    // neither figure.
+    {
+        SignIn warm_up;
+        warm_up.browser_address();
+        send_callback(warm_up.port(), browser_return("token=warm"));
+        ASSERT_TRUE(warm_up.result().ok());
+    }
+    const Footprint before = footprint();
+    {
+        // Bounded, so that a listener that never serves the browser ends the test.
+        SignIn sign_in("http://127.0.0.1:8787", "github", [](SignInSetup& setup) { setup.callback_bound = 20s; });
+        sign_in.browser_address();
+        const tcp::endpoint listener(boost::asio::ip::make_address_v4("127.0.0.1"), sign_in.port());
+        boost::asio::io_context io;
+        std::vector<tcp::socket> silent, slow;
+        for (std::size_t i = 0; i < kSilent; ++i) {
+            silent.emplace_back(io);
+            silent.back().connect(listener);
+        }
+        for (std::size_t i = 0; i < kSlow; ++i) {
+            slow.emplace_back(io);
+            slow.back().connect(listener);
+        }
+        {
+            Dripper dripper(slow);
+            const auto deadline = std::chrono::steady_clock::now() + kBound;
+            while (dripper.rounds() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+
+            const auto started = std::chrono::steady_clock::now();
+            EXPECT_EQ(send_callback(sign_in.port(), browser_return("token=real")), kSuccessPage);
+            const auto took = std::chrono::steady_clock::now() - started;
+            EXPECT_LT(took, 5s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+            auto result = sign_in.result();
+            ASSERT_TRUE(result.ok()) << result.error();
+            EXPECT_EQ(*result, "real");
+        }
+    }
+    const Footprint after = footprint();
+    EXPECT_EQ(after.handles, before.handles);
+    if (before.heap_in_use && after.heap_in_use) {
+        // 1,100 connections' state is megabytes; what one process keeps
+        // for its threads is far less.
+        EXPECT_LT(*after.heap_in_use, *before.heap_in_use + 512 * 1024)
+            << "heap in use: " << *before.heap_in_use << " before, " << *after.heap_in_use << " after";
+    }
+}
+
+// A full listener makes room by letting go the oldest connection that has
+// not sent a whole head, not one whose request it has answered already.
+TEST(OauthLogin, AFullListenerLetsTheOldestUnfinishedConnectionGo) {
+    // With the two below, one more than the listener reads at once.
+    constexpr std::size_t kCrowd = kSignInConnectionsAtOnce - 1;
+    if (!enough_file_handles(2 * kCrowd + 200))
+        GTEST_SKIP() << "the process may not open the " << 2 * kCrowd << " sockets of both ends";
+    // No deadline of a connection ends within the test: only making room does.
+    SignIn sign_in("http://127.0.0.1:8787", "github", [](SignInSetup& setup) {
+        setup.callback_bound = 60s;
+        setup.first_byte_bound = 60s;
+        setup.request_head_bound = 60s;
+    });
+    sign_in.browser_address();
+    const tcp::endpoint listener(boost::asio::ip::make_address_v4("127.0.0.1"), sign_in.port());
+    boost::asio::io_context io;
+    tcp::socket answered(io), oldest_silent(io);
+    answered.connect(listener);
+    boost::asio::write(answered, boost::asio::buffer(std::string("GET /?token=EVIL HTTP/1.1\r\nSec-Fetch-Dest: image\r\n\r\n")));
+    std::string refusal;
+    boost::system::error_code ec;
+    boost::asio::read(answered, boost::asio::dynamic_buffer(refusal), ec);  // the page, then the end of its sending
+    ASSERT_EQ(refusal.rfind("HTTP/1.1 403 Forbidden\r\n", 0), 0u) << refusal;
+    oldest_silent.connect(listener);
+    std::vector<tcp::socket> crowd;
+    for (std::size_t i = 0; i < kCrowd; ++i) {
+        crowd.emplace_back(io);
+        crowd.back().connect(listener);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    char byte = 0;
+    oldest_silent.read_some(boost::asio::buffer(&byte, 1), ec);
+    EXPECT_EQ(ec, boost::asio::error::eof) << ec.message();
+    // Let go to make room, not at the end of the sign-in's 60 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    EXPECT_EQ(send_callback(sign_in.port(), browser_return("token=real")), kSuccessPage);
+    EXPECT_TRUE(sign_in.result().ok());
 }
 
 TEST(OauthLogin, BrowserAndThreadFailuresReachTheCommand) {
