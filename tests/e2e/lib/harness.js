@@ -74,6 +74,8 @@ export async function launchApp(options = {}) {
     };
     const driverProcess = startProcess(driverBinary, [`--port=${port}`, "--host=127.0.0.1"], { env });
     app.cleanups.push(() => stopProcess(driverProcess));
+    // The driver starts the program, which writes to the driver's standard error.
+    app.output = () => driverProcess.output;
     const driverUrl = `http://127.0.0.1:${port}`;
     await waitUntil(async () => (await fetch(`${driverUrl}/status`)).ok, 15000, "WebKitWebDriver");
 
