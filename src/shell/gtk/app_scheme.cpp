@@ -9,10 +9,6 @@ namespace quenro::shell::gtk {
 
 namespace {
 
-// The microphone and the screen are the app's own: no frame of another
-// origin gets them, whatever its frame's allow list says.
-constexpr const char* kCapturePolicy = "microphone=(self), display-capture=(self), camera=()";
-
 void finish_not_found(WebKitURISchemeRequest* request, const std::string& text) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, text.c_str());
     webkit_uri_scheme_request_finish_error(request, error);
@@ -45,7 +41,6 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
     // The page's fetch() sees only the headers given here, not the type above.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
-    soup_message_headers_append(headers, "Permissions-Policy", kCapturePolicy);
     webkit_uri_scheme_response_set_http_headers(response, headers);
     // No Content-Security-Policy header: the app sets no policy.
     webkit_uri_scheme_request_finish_with_response(request, response);

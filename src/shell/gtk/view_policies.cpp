@@ -20,6 +20,36 @@ constexpr gint64 kQuickRepeatMicroseconds = 60 * G_TIME_SPAN_SECOND;
 // What the engine writes above every script dialog, followed by the page's address.
 constexpr std::string_view kEngineDialogTitle = "JavaScript - ";
 
+// The engine's permission request does not say which document asks, and a
+// framed page of another origin may ask while the app's page is on top. So
+// the app's page counts its own unanswered asks, in a script of its top
+// document that no other origin can reach, and the window grants a device
+// only while the app's page itself is waiting for one of that kind.
+constexpr const char* kCaptureAskScript = R"JS((() => {
+  const devices = navigator.mediaDevices;
+  const waiting = { microphone: 0, display: 0 };
+  if (devices) {
+    for (const [name, kind] of [["getUserMedia", "microphone"], ["getDisplayMedia", "display"]]) {
+      const ask = devices[name];
+      if (typeof ask !== "function") continue;
+      devices[name] = function (...args) {
+        waiting[kind]++;
+        let answered = false;
+        const answer = () => { if (!answered) { answered = true; waiting[kind]--; } };
+        try {
+          const call = ask.apply(this, args);
+          call.then(answer, answer);
+          return call;
+        } catch (error) {
+          answer();
+          throw error;
+        }
+      };
+    }
+  }
+  Object.defineProperty(window, "__quenroWaitsForCapture", { value: (kind) => waiting[kind] > 0 });
+})();)JS";
+
 const char* termination_text(WebKitWebProcessTerminationReason reason) {
     switch (reason) {
     case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
@@ -97,6 +127,11 @@ ViewPolicies::ViewPolicies(std::shared_ptr<const AppContext> context, std::strin
 void ViewPolicies::attach(WebKitWebView* view) {
     view_ = view;
     enable_media_capture();
+    const char* app_pages[] = {"quenro://app/*", nullptr};
+    WebKitUserScript* asks = webkit_user_script_new(kCaptureAskScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), asks);
+    webkit_user_script_unref(asks);
     g_signal_connect(view, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this);
@@ -113,7 +148,10 @@ void ViewPolicies::enable_media_capture() {
     WebKitFeatureList* features = webkit_settings_get_all_features();
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
         WebKitFeature* feature = webkit_feature_list_get(features, i);
-        if (std::string_view(webkit_feature_get_identifier(feature)) == "ScreenCaptureEnabled")
+        const std::string_view name = webkit_feature_get_identifier(feature);
+        // The made-up devices are granted without asking unless told to ask,
+        // and the tests want the answer this program gives real ones.
+        if (name == "ScreenCapture" || (mock_capture_devices_ && name == "MockCaptureDevicesPrompt"))
             webkit_settings_set_feature_enabled(settings, feature, TRUE);
     }
     webkit_feature_list_unref(features);
@@ -149,24 +187,43 @@ gboolean ViewPolicies::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
 
 // The microphone (voice input) and display capture (screen recording) for the
 // app's own page; no camera, and nothing of any other kind, which no part of
-// the app asks for. The engine asks only for documents that may use the
-// feature: a framed page of another origin gets neither unless its frame
-// delegates it, and the top document must be the app's own.
-bool ViewPolicies::may_capture(WebKitUserMediaPermissionRequest* request) const {
+// the app asks for.
+const char* ViewPolicies::capture_kind(WebKitUserMediaPermissionRequest* request) const {
     const char* page = webkit_web_view_get_uri(view_);
-    if (!page || !is_app_page(page)) return false;
-    if (webkit_user_media_permission_is_for_video_device(request)) return false;
-    return webkit_user_media_permission_is_for_audio_device(request) ||
-           webkit_user_media_permission_is_for_display_device(request);
+    if (!page || !is_app_page(page)) return nullptr;
+    if (webkit_user_media_permission_is_for_video_device(request)) return nullptr;
+    if (webkit_user_media_permission_is_for_display_device(request)) return "display";
+    if (webkit_user_media_permission_is_for_audio_device(request)) return "microphone";
+    return nullptr;
 }
 
-gboolean ViewPolicies::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer self) {
-    const bool allowed = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) &&
-                         static_cast<ViewPolicies*>(self)->may_capture(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
-    if (allowed)
-        webkit_permission_request_allow(request);
-    else
+gboolean ViewPolicies::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self) {
+    const char* kind = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)
+                           ? static_cast<ViewPolicies*>(self)->capture_kind(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request))
+                           : nullptr;
+    if (!kind) {
         webkit_permission_request_deny(request);
+        return TRUE;
+    }
+    // Asked of the app's top document; the answer is read and let go of in
+    // the callback, and the request is held until then.
+    const std::string check = std::string("window.__quenroWaitsForCapture?.(\"") + kind + "\") === true";
+    webkit_web_view_evaluate_javascript(
+        view, check.c_str(), -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* pending = static_cast<WebKitPermissionRequest*>(data);
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            const bool asked = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+            if (value) g_object_unref(value);
+            if (error) g_error_free(error);
+            if (asked)
+                webkit_permission_request_allow(pending);
+            else
+                webkit_permission_request_deny(pending);
+            g_object_unref(pending);
+        },
+        g_object_ref(request));
     return TRUE;
 }
 

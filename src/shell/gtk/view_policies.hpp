@@ -33,13 +33,14 @@ private:
     static WebKitWebView* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer self);
-    static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
+    static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
 
     void open_elsewhere(WebKitNavigationAction* action) const;
-    bool may_capture(WebKitUserMediaPermissionRequest* request) const;
+    // "microphone" or "display" when the app's page may have it, else null.
+    const char* capture_kind(WebKitUserMediaPermissionRequest* request) const;
     void recover_from_dead_page(WebKitWebProcessTerminationReason reason);
     void show_failure_page();
     void title_dialog_widgets() const;

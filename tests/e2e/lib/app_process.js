@@ -32,7 +32,9 @@ export function pageProcessIds(pid) {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
       // "pid (comm) state ppid ...": the name may hold blanks and parentheses.
       const close = stat.lastIndexOf(")");
-      parents.set(Number(entry), { parent: Number(stat.slice(close + 2).split(" ")[1]), name: stat.slice(stat.indexOf("(") + 1, close) });
+      const [state, parent] = stat.slice(close + 2).split(" ");
+      // A process that has died but is not yet reaped is no page process.
+      if (state !== "Z") parents.set(Number(entry), { parent: Number(parent), name: stat.slice(stat.indexOf("(") + 1, close) });
     } catch {
       // gone meanwhile
     }

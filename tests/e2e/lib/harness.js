@@ -77,6 +77,7 @@ export async function launchApp(options = {}) {
     // The driver starts the program, which writes to the driver's standard error.
     app.output = () => driverProcess.output;
     const driverUrl = `http://127.0.0.1:${port}`;
+    app.driverUrl = driverUrl;
     await waitUntil(async () => (await fetch(`${driverUrl}/status`)).ok, 15000, "WebKitWebDriver");
 
     const capabilities = new webdriver.Capabilities({
