@@ -152,9 +152,13 @@ describe("the view's policies", () => {
   it("titles script dialogs with the program's name", async () => {
     await app.run(`setTimeout(() => alert("Saved."), 0)`);
     const box = await app.driver.wait(until.alertIsPresent(), 20000, "no alert");
-    assert.equal(await box.getText(), "Saved.");
-    const shown = fs.readFileSync(dialogs, "utf8").split("\n").filter((line) => line.startsWith("label: "));
-    await box.accept();
+    let shown;
+    try {
+      assert.equal(await box.getText(), "Saved.");
+      shown = fs.existsSync(dialogs) ? fs.readFileSync(dialogs, "utf8").split("\n").filter((line) => line.startsWith("label: ")) : [];
+    } finally {
+      await box.accept();
+    }
     assert.ok(shown.includes("label: Quenro"), JSON.stringify(shown));
     assert.ok(!shown.some((line) => line.includes("JavaScript")), JSON.stringify(shown));
   });
@@ -199,6 +203,7 @@ describe("the view's policies", () => {
     await openAppPage(driver, SCENE_PAGE);
     const button = await findVisible(driver, By.css(".scene-composer .composer-screen"), 20000);
     const works = await recorderWorks();
+    assert.equal(typeof works, "boolean", `the app page gets no microphone: ${works}`);
     await app.run(WATCH_TRACKS);
     // Display capture needs the user's own click.
     await clickElement(app, button);
