@@ -87,7 +87,7 @@ std::string failure_page_html(const std::string& product, const std::string& app
 </style></head>
 <body><main>
   <h1>)HTML" + name + R"HTML( stopped working</h1>
-  <p>The window's page closed unexpectedly twice in a row. Your work is kept; trying again loads it afresh.</p>
+  <p>The window's page closed unexpectedly twice in a row. Trying again loads it afresh.</p>
   <button type="button" autofocus onclick="location.replace(')HTML" +
                        target + R"HTML(')">Try again</button>
 </main></body></html>
@@ -191,8 +191,8 @@ gboolean ViewPolicies::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
 const char* ViewPolicies::capture_kind(WebKitUserMediaPermissionRequest* request) const {
     const char* page = webkit_web_view_get_uri(view_);
     if (!page || !is_app_page(page)) return nullptr;
-    if (webkit_user_media_permission_is_for_video_device(request)) return nullptr;
     if (webkit_user_media_permission_is_for_display_device(request)) return "display";
+    if (webkit_user_media_permission_is_for_video_device(request)) return nullptr;
     if (webkit_user_media_permission_is_for_audio_device(request)) return "microphone";
     return nullptr;
 }

@@ -140,7 +140,6 @@ describe("the view's policies", () => {
     await click(By.xpath(`//button[contains(normalize-space(), "Connect Figma")]`));
     await clickElement(app, await findVisible(driver, byText("Connect Figma", "button"), 20000));
     await waitForOpened(before + 1, "the sign-in address reaching the browser");
-    if (shots) fs.writeFileSync(path.join(shots, "connect-waiting.png"), grabScreen(app).png());
     const address = new URL(browser.addresses().at(-1));
     assert.deepEqual([address.origin, address.pathname, [...address.searchParams.keys()]], [app.service.url, "/auth/figma", ["orgId", "token", "client"]]);
     // The browser signed in; the sheet sees the connection at its next reload.
