@@ -292,7 +292,7 @@ describe("voice input", () => {
     ["offers no media capture", null, "Could not access microphone"],
     ["finds no microphone, in WebKit's words", refusal("OverconstrainedError", "Invalid constraint"), "Could not access microphone"],
     ["finds no microphone", refusal("NotFoundError", "Requested device not found"), "Could not access microphone"],
-    ["is refused with words of its own", refusal("NotAllowedError", "Permission denied"), "Permission denied"],
+    ["is refused, in the engine's words", refusal("NotAllowedError", "Permission denied"), "Could not access microphone"],
   ])("shows a clear line where the web view %s", async (_name, failure, shown) => {
     if (failure) installFakeMedia().getUserMedia.mockRejectedValueOnce(failure);
     else Object.defineProperty(navigator, "mediaDevices", { configurable: true, value: undefined });
@@ -327,7 +327,7 @@ describe("screen recording", () => {
 
   it.each([
     ["a refusal shows nothing", refusal("NotAllowedError", "Permission denied"), null],
-    ["another failure shows its message", refusal("NotReadableError", "Screen busy"), "Screen busy"],
+    ["another failure shows our words, not the engine's", refusal("NotReadableError", "Screen busy"), "Could not start screen recording"],
     ["a failure without words", refusal("AbortError"), "Could not start screen recording"],
     ["a stream without video", "no-video", "No screen video track"],
   ])("%s", async (_name, failure, shown) => {
@@ -340,6 +340,29 @@ describe("screen recording", () => {
     await act(async () => {});
     expect(screen.queryByRole("alert")?.textContent ?? null).toBe(shown);
     expect(devices.display.tracks.every((t) => t.stopped)).toBe(failure === "no-video");
+  });
+
+  // WebKit with a media pipeline that can encode nothing: the devices are
+  // granted and the recorder refuses, in words the user must not see.
+  it.each([
+    ["Voice input", "Could not access microphone"],
+    ["Record screen + voice", "Could not start screen recording"],
+  ])("%s on an engine that cannot record says so in our words and stops every track", async (name, shown) => {
+    const devices = installFakeMedia({ supported: [] });
+    vi.stubGlobal(
+      "MediaRecorder",
+      class {
+        static isTypeSupported = () => false;
+        constructor() {
+          throw refusal("NotSupportedError", "The MediaRecorder is unsupported on this platform");
+        }
+      },
+    );
+    setup({ transcribe: async () => "never" });
+    fireEvent.click(screen.getByRole("button", { name }));
+    expect((await screen.findByRole("alert")).textContent).toBe(shown);
+    const handed = name === "Voice input" ? [devices.microphone] : [devices.display, devices.microphone];
+    expect(handed.flatMap((s) => s.tracks).every((t) => t.stopped)).toBe(true);
   });
 
   it("is not offered without display capture", () => {

@@ -13,6 +13,7 @@
 #include "shell/gtk/app_scheme.hpp"
 #include "shell/gtk/page_command_interface.hpp"
 #include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/view_policies.hpp"
 
 namespace quenro::shell::gtk {
 
@@ -46,6 +47,14 @@ bool started_for_automation() {
     return false;
 }
 
+// Test-only: the engine's made-up microphone and screen in place of the
+// machine's, so the end-to-end tests can record. Honoured only in an
+// automation session, so no ordinary start ever records from them.
+bool mock_capture_devices_for_tests(bool automation) {
+    const char* value = std::getenv("QUENRO_TEST_MOCK_CAPTURE_DEVICES");
+    return automation && value && std::string(value) == "1";
+}
+
 std::string app_url(const std::string& window_url) {
     std::string path = window_url;
     while (!path.empty() && path.front() == '/') path.erase(0, 1);
@@ -60,6 +69,7 @@ public:
           app_(std::make_shared<const AppHandle>(context)),
           window_config_(std::move(window)),
           commands_(app_, std::move(plugins), std::move(handler), window_config_.label),
+          policies_(context, app_url(window_config_.url), mock_capture_devices_for_tests(automation)),
           setup_(std::move(setup)),
           automation_(automation) {}
 
@@ -111,6 +121,7 @@ private:
         // as DOM drag-and-drop events.
         gtk_window_set_child(window_, GTK_WIDGET(view_));
         commands_.attach(window_, view_);
+        policies_.attach(view_);
 
         webkit_web_view_load_uri(view_, app_url(window_config_.url).c_str());
         gtk_window_present(window_);
@@ -166,6 +177,7 @@ private:
     std::shared_ptr<const AppHandle> app_;
     WindowConfig window_config_;
     PageCommandInterface commands_;
+    ViewPolicies policies_;
     SetupHook setup_;
     bool automation_;
     WebKitWebContext* web_context_ = nullptr;

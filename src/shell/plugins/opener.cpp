@@ -43,17 +43,10 @@ void open_url(shell::PluginCall call) {
             "invalid argument `url` of command `plugin:opener|open_url`: expected the address to open as a string");
         return;
     }
-    const std::string& address = url->get_ref<const std::string&>();
-    // The address is not repeated in the refusal: it may carry tokens.
-    if (!opener_scope_allows(call.app->context().capabilities.opener_scope, address)) {
-        call.responder.reject_text(
-            "not allowed to open this address: the opener opens only mailto:, tel:, http:// and https:// addresses");
-        return;
-    }
-    // One argv element, no shell: nothing in the address can become a command.
-    auto launched = shell::launch_detached("xdg-open", {address});
-    if (!launched) {
-        call.responder.reject_text("cannot open the address: " + launched.error());
+    auto opened = open_with_default_handler(call.app->context().capabilities.opener_scope,
+                                            url->get_ref<const std::string&>());
+    if (!opened) {
+        call.responder.reject_text(opened.error());
         return;
     }
     call.responder.resolve("null");
@@ -65,6 +58,15 @@ bool opener_scope_allows(const std::vector<std::string>& scope, std::string_view
     for (const std::string& pattern : scope)
         if (shell::glob_matches(pattern, address)) return true;
     return false;
+}
+
+Result<void> open_with_default_handler(const std::vector<std::string>& scope, const std::string& address) {
+    if (!opener_scope_allows(scope, address))
+        return fail("not allowed to open this address: the opener opens only mailto:, tel:, http:// and https:// addresses");
+    // One argv element, no shell: nothing in the address can become a command.
+    auto launched = shell::launch_detached("xdg-open", {address});
+    if (!launched) return fail("cannot open the address: " + launched.error());
+    return {};
 }
 
 shell::Plugin make_opener_plugin() {

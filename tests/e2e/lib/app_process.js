@@ -21,3 +21,27 @@ export function appProcessIds(home) {
   }
   return found;
 }
+
+// The page processes the program started: the engine's web processes among
+// its descendants.
+export function pageProcessIds(pid) {
+  const parents = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      // "pid (comm) state ppid ...": the name may hold blanks and parentheses.
+      const close = stat.lastIndexOf(")");
+      const [state, parent] = stat.slice(close + 2).split(" ");
+      // A process that has died but is not yet reaped is no page process.
+      if (state !== "Z") parents.set(Number(entry), { parent: Number(parent), name: stat.slice(stat.indexOf("(") + 1, close) });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const descends = (candidate) => {
+    for (let at = parents.get(candidate)?.parent; at > 1; at = parents.get(at)?.parent) if (at === pid) return true;
+    return false;
+  };
+  return [...parents].filter(([candidate, { name }]) => name.startsWith("WebKitWebProces") && descends(candidate)).map(([candidate]) => candidate);
+}

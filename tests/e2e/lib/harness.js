@@ -74,7 +74,10 @@ export async function launchApp(options = {}) {
     };
     const driverProcess = startProcess(driverBinary, [`--port=${port}`, "--host=127.0.0.1"], { env });
     app.cleanups.push(() => stopProcess(driverProcess));
+    // The driver starts the program, which writes to the driver's standard error.
+    app.output = () => driverProcess.output;
     const driverUrl = `http://127.0.0.1:${port}`;
+    app.driverUrl = driverUrl;
     await waitUntil(async () => (await fetch(`${driverUrl}/status`)).ok, 15000, "WebKitWebDriver");
 
     const capabilities = new webdriver.Capabilities({

@@ -74,3 +74,13 @@ export function errorText(error: unknown, fallback: string): string {
   const message = (error as { message?: unknown } | null)?.message;
   return typeof message === "string" && message !== "" ? message : fallback;
 }
+
+// Starting a recording fails in the engine's words when a device or the
+// recorder fails (WebKit's "Invalid constraint" or "The MediaRecorder is
+// unsupported on this platform"), which tell the user nothing; those come
+// with a DOM error name, so only a failure in our own words, a plain Error,
+// is shown as it is.
+export function startFailureText(error: unknown, fallback: string): string {
+  const name = (error as { name?: unknown } | null)?.name;
+  return name === undefined || name === "Error" ? errorText(error, fallback) : fallback;
+}

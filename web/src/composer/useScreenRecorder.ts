@@ -1,6 +1,6 @@
 import { useCallback, useRef, useState } from "react";
 import { screenRecordingName } from "./composerFormat";
-import { errorText, microphone, pickFormat, startTake, stopTracks } from "./recording";
+import { errorText, microphone, pickFormat, startFailureText, startTake, stopTracks } from "./recording";
 import { useRecordingSession, type RecordingSession } from "./recordingSession";
 
 export type ScreenState = "idle" | "starting" | "recording" | "saving" | "error";
@@ -112,7 +112,7 @@ export function useScreenRecorder(onRecording: (file: File) => Promise<void>): S
         setState("idle");
         return;
       }
-      setError(errorText(failure, "Could not start screen recording"));
+      setError(startFailureText(failure, "Could not start screen recording"));
       setState("error");
     }
   }, [session, stop]);

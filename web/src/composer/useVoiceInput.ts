@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { errorText, microphone, pickFormat, startTake, stopTracks } from "./recording";
+import { errorText, microphone, pickFormat, startFailureText, startTake, stopTracks } from "./recording";
 import { useRecordingSession, type RecordingSession } from "./recordingSession";
 
 export type VoiceState = "idle" | "starting" | "recording" | "transcribing" | "error";
@@ -61,7 +61,7 @@ export function useVoiceInput({ transcribe, onTranscript }: VoiceOptions): Voice
       release(mine);
       if (session.current !== mine) return;
       session.current = null;
-      setError(errorText(failure, "Could not access microphone"));
+      setError(startFailureText(failure, "Could not access microphone"));
       setState("error");
     }
   }, [session]);

@@ -1,0 +1,291 @@
+// What the window does for the page that a web view does unasked: new
+// windows go to the system's browser, the microphone and the screen reach the
+// app's own page only, script dialogs carry the program's name, and a page
+// process that dies is replaced.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import webdriver from "selenium-webdriver";
+
+import { appProcessIds, pageProcessIds } from "../lib/app_process.js";
+import { makeFakeBrowser } from "../lib/fake_browser.js";
+import { launchApp, openAppPage, signInWindow } from "../lib/harness.js";
+import { waitUntil } from "../lib/processes.js";
+import { byText, findVisible } from "../lib/ui.js";
+import { clickElement, clickPagePoint, clickScreen, grabScreen } from "../lib/x_screen.js";
+
+const { By, until } = webdriver;
+const SCENE_PAGE = "quenro://app/northwind-labs/spring-launch";
+const JOB_PAGE = `${SCENE_PAGE}?job=job_announce`;
+const TRANSCRIPT = "Please summarise the open issues for the launch.";
+const shots = process.env.QUENRO_E2E_SHOTS;
+
+async function screenshot(app, name) {
+  if (!shots) return;
+  fs.mkdirSync(shots, { recursive: true });
+  fs.writeFileSync(path.join(shots, `${name}.png`), Buffer.from(await app.driver.takeScreenshot(), "base64"));
+}
+
+// Every capture track the page is given, so the test can see each one stopped.
+const WATCH_TRACKS = `
+  if (!window.__tracks) {
+    window.__tracks = [];
+    const devices = navigator.mediaDevices;
+    for (const name of ["getUserMedia", "getDisplayMedia"]) {
+      const ask = devices[name].bind(devices);
+      devices[name] = async (constraints) => {
+        const stream = await ask(constraints);
+        for (const track of stream.getTracks()) window.__tracks.push({ from: name, track });
+        return stream;
+      };
+    }
+  }`;
+const trackStates = `return window.__tracks.map(({ from, track }) => from + " " + track.kind + " " + track.readyState)`;
+
+describe("the view's policies", () => {
+  let app;
+  let browser;
+  let folder;
+  let dialogs;
+  before(async () => {
+    folder = fs.mkdtempSync(path.join(os.tmpdir(), "quenro-e2e-policies-"));
+    dialogs = path.join(folder, "dialogs");
+    browser = makeFakeBrowser();
+    app = await launchApp({
+      service: true,
+      env: { ...browser.env, QUENRO_TEST_DIALOG_MARKER: dialogs, QUENRO_TEST_MOCK_CAPTURE_DEVICES: "1" },
+    });
+    await signInWindow(app);
+  });
+  after(async () => {
+    await app?.close();
+    browser?.remove();
+    if (folder) fs.rmSync(folder, { recursive: true, force: true });
+  });
+
+  // The opener's log holds the user's token in the sign-in address; only its
+  // shape goes into a failure message.
+  const opened = () => browser.addresses().map((address) => address.replace(/token=[^&]*/, "token=…"));
+  async function waitForOpened(count, what) {
+    await waitUntil(() => browser.addresses().length >= count, 20000, what).catch((error) => {
+      throw new Error(`${error.message}; opened: ${JSON.stringify(opened())}`);
+    });
+  }
+
+  // A new window needs the user's own click: each real click on this button
+  // opens the next address.
+  async function opensOnClick(addresses) {
+    const button = await app.run(
+      `const queue = arguments[0];
+       const button = document.createElement("button");
+       button.textContent = "Open";
+       button.style.cssText = "position: fixed; left: 40%; top: 40%; z-index: 100000; width: 120px; height: 40px;";
+       button.addEventListener("click", () => { const [url, features] = queue.shift(); window.open(url, "_blank", features); });
+       document.body.appendChild(button);
+       window.__opensLeft = () => queue.length;
+       return button;`,
+      addresses,
+    );
+    for (let left = addresses.length; left > 0; left--) {
+      await clickElement(app, button);
+      await waitUntil(async () => (await app.run("return window.__opensLeft()")) === left - 1, 10000, "the click reaching the page");
+    }
+  }
+
+  it("hands what the page opens in a new window to the system's browser and stays on the page", async () => {
+    await openAppPage(app.driver, SCENE_PAGE);
+    await opensOnClick([
+      // Refused: neither a web, mail nor telephone address.
+      ["file:///etc/passwd"],
+      ["javascript:alert(1)"],
+      [""],
+      ["https://example.com/docs?x=1", "noopener,noreferrer"],
+      ["mailto:ada@example.com"],
+      ["tel:+15550100"],
+    ]);
+    await waitForOpened(3, "the web, mail and telephone addresses reaching the browser");
+    assert.deepEqual(opened(), ["https://example.com/docs?x=1", "mailto:ada@example.com", "tel:+15550100"]);
+    assert.equal(await app.driver.getCurrentUrl(), SCENE_PAGE);
+    assert.equal((await app.driver.getAllWindowHandles()).length, 1);
+  });
+
+  it("hands a framed page's new-window link to the system's browser", async () => {
+    const { driver } = app;
+    const before = browser.addresses().length;
+    await openAppPage(driver, JOB_PAGE);
+    const frame = await findVisible(driver, By.css("iframe.job-frame.loaded"), 30000);
+    const frameBox = await app.run(`const r = arguments[0].getBoundingClientRect(); return [r.left, r.top];`, frame);
+    await driver.switchTo().frame(frame);
+    const link = await findVisible(driver, By.css("a.file"));
+    assert.equal(await link.getAttribute("target"), "_blank");
+    const linkBox = await driver.executeScript(
+      `arguments[0].scrollIntoView({ block: "center" }); const r = arguments[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`,
+      link,
+    );
+    await driver.switchTo().defaultContent();
+    await clickPagePoint(app, frameBox[0] + linkBox[0], frameBox[1] + linkBox[1]);
+    await waitForOpened(before + 1, "the job page's file link reaching the browser");
+    assert.equal(opened().at(-1), "https://files.example.com/northwind/style-guide.pdf");
+    assert.equal(await driver.getCurrentUrl(), JOB_PAGE);
+  });
+
+  it("connects an integration through the system's browser", async () => {
+    const { driver } = app;
+    const before = browser.addresses().length;
+    await openAppPage(driver, `${SCENE_PAGE}?add=1`);
+    const click = (locator) => findVisible(driver, locator, 20000).then((element) => driver.executeScript("arguments[0].click()", element));
+    await click(By.xpath(`//*[contains(@class, "ab-provider-tile")][.//*[normalize-space()="Figma"]]`));
+    await click(By.xpath(`//button[contains(normalize-space(), "Connect Figma")]`));
+    await clickElement(app, await findVisible(driver, byText("Connect Figma", "button"), 20000));
+    await waitForOpened(before + 1, "the sign-in address reaching the browser");
+    const address = new URL(browser.addresses().at(-1));
+    assert.deepEqual([address.origin, address.pathname, [...address.searchParams.keys()]], [app.service.url, "/auth/figma", ["orgId", "token", "client"]]);
+    // The browser signed in; the sheet sees the connection at its next reload.
+    await findVisible(driver, By.xpath(`//*[contains(@class, "ab-item-row")][contains(., "Brand refresh")]`), 20000);
+    await screenshot(app, "connect-done");
+    assert.equal(await driver.getCurrentUrl(), `${SCENE_PAGE}?add=1`);
+  });
+
+  it("titles script dialogs with the program's name", async () => {
+    await app.run(`setTimeout(() => alert("Saved."), 0)`);
+    const box = await app.driver.wait(until.alertIsPresent(), 20000, "no alert");
+    let shown;
+    try {
+      assert.equal(await box.getText(), "Saved.");
+      shown = fs.existsSync(dialogs) ? fs.readFileSync(dialogs, "utf8").split("\n").filter((line) => line.startsWith("label: ")) : [];
+    } finally {
+      await box.accept();
+    }
+    assert.ok(shown.includes("label: Quenro"), JSON.stringify(shown));
+    assert.ok(!shown.some((line) => line.includes("JavaScript")), JSON.stringify(shown));
+  });
+
+  // Whether this engine's recorder can write any file at all: WebKitGTK on
+  // GStreamer 1.22 (Debian 12) has no recording pipeline, and then the
+  // composer must fail in its own words and let go of every device.
+  async function recorderWorks() {
+    return app.driver.executeAsyncScript(`const done = arguments[0];
+      navigator.mediaDevices.getUserMedia({ audio: true }).then((stream) => {
+        let works = true;
+        try { new MediaRecorder(stream).start(); } catch { works = false; }
+        stream.getTracks().forEach((track) => track.stop());
+        done(works);
+      }, (error) => done("no microphone: " + error.name));`);
+  }
+  const errorLines = () => app.run(`return [...document.querySelectorAll(".scene-composer .composer-voice-error")].map((line) => line.textContent)`);
+
+  it("records voice in the composer and stops the microphone afterwards", async () => {
+    const { driver } = app;
+    await openAppPage(driver, SCENE_PAGE);
+    const mic = await findVisible(driver, By.css(".scene-composer .composer-mic"), 20000);
+    const works = await recorderWorks();
+    assert.equal(typeof works, "boolean", `the app page gets no microphone: ${works}`);
+    await app.run(WATCH_TRACKS);
+    await driver.executeScript("arguments[0].click()", mic);
+    if (works) {
+      await waitUntil(async () => (await mic.getAttribute("class")).includes("recording"), 15000, "voice recording");
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      await driver.executeScript("arguments[0].click()", mic);
+      const field = await findVisible(driver, By.css(".scene-composer textarea.composer-input"));
+      await waitUntil(async () => (await field.getAttribute("value")) === TRANSCRIPT, 20000, "the transcript in the text field");
+    } else {
+      await waitUntil(async () => (await errorLines()).length > 0, 15000, "the voice input's error line");
+      assert.deepEqual(await errorLines(), ["Could not access microphone"]);
+    }
+    assert.deepEqual(await app.run(trackStates), ["getUserMedia audio ended"]);
+  });
+
+  it("records the screen with voice and stops every track afterwards", async () => {
+    const { driver } = app;
+    await openAppPage(driver, SCENE_PAGE);
+    const button = await findVisible(driver, By.css(".scene-composer .composer-screen"), 20000);
+    const works = await recorderWorks();
+    assert.equal(typeof works, "boolean", `the app page gets no microphone: ${works}`);
+    await app.run(WATCH_TRACKS);
+    // Display capture needs the user's own click.
+    await clickElement(app, button);
+    if (works) {
+      await waitUntil(async () => (await button.getAttribute("class")).includes("recording"), 15000, "screen recording");
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      await driver.executeScript("arguments[0].click()", button);
+      const chip = await findVisible(driver, By.css(".scene-composer .composer-staged .staged"), 20000);
+      assert.match(await chip.getText(), /screen-\d{4}-\d\d-\d\dT[\d-]+\.(webm|mp4)/);
+      await waitUntil(async () => !/%|…/.test(await chip.getText()), 20000, "the upload's end");
+      assert.equal((await chip.getAttribute("class")).includes("fail"), false, await chip.getText());
+    } else {
+      await waitUntil(async () => (await errorLines()).length > 0, 15000, "the screen recorder's error line");
+      assert.deepEqual(await errorLines(), ["Could not start screen recording"]);
+    }
+    const states = await app.run(trackStates);
+    assert.ok(states.includes("getDisplayMedia video ended"), JSON.stringify(states));
+    assert.ok(states.includes("getUserMedia audio ended"), JSON.stringify(states));
+    assert.ok(states.every((state) => state.endsWith(" ended")), JSON.stringify(states));
+  });
+
+  // The driver's session ends with the page process it drove, so from the
+  // kill on the window is watched as drawn on the screen.
+  it("replaces a page process that dies, and says so when it dies again at once", async () => {
+    const { driver } = app;
+    await openAppPage(driver, SCENE_PAGE);
+    await findVisible(driver, By.css(".scene-pane-title"), 30000);
+    const window = await driver.manage().window().getRect();
+    const inWindow = (shot, test) => {
+      let count = 0;
+      for (let y = window.y + 40; y < window.y + window.height - 10; y += 6)
+        for (let x = window.x + 10; x < window.x + window.width - 10; x += 6) if (test(shot.pixel(x, y))) count++;
+      return count;
+    };
+    const MARK = [255, 0, 255];
+    const marked = (pixel) => pixel.every((c, i) => Math.abs(c - MARK[i]) < 8);
+    // The last frame before the kill, painted over so that a window that
+    // keeps it cannot pass for one that draws the app again.
+    await app.run(`document.getElementById("root").style.display = "none"; document.documentElement.style.background = "rgb(255, 0, 255)";`);
+    await waitUntil(() => inWindow(grabScreen(app), marked) > 1000, 10000, "the marked frame on screen");
+
+    const [pid] = appProcessIds(app.home);
+    const [first] = pageProcessIds(pid);
+    assert.ok(first, "no page process");
+    process.kill(first, "SIGKILL");
+    const killedAt = Date.now();
+    // The app again: no mark left, and the scene's own dark page with its
+    // light text, not the light sign-in page.
+    const light = (pixel) => pixel.every((c) => c > 200);
+    const dark = (pixel) => pixel.every((c) => c < 50);
+    let shot;
+    await waitUntil(() => {
+      shot = grabScreen(app);
+      return inWindow(shot, marked) === 0 && inWindow(shot, light) > 50 && inWindow(shot, dark) > inWindow(shot, () => true) / 2;
+    }, 20000, "a new page process drawing the app").catch((error) => {
+      if (shots) fs.writeFileSync(path.join(shots, "after-kill-failed.png"), shot.png());
+      throw new Error(`${error.message}; marked ${inWindow(shot, marked)}, light ${inWindow(shot, light)}, dark ${inWindow(shot, dark)}; program alive: ${appProcessIds(app.home).length}; output: ${app.output().split("\n").filter((line) => !/WARNING|RemoteInspector|^$/.test(line)).slice(-15).join("\n")}`);
+    });
+    const took = Date.now() - killedAt;
+    if (shots) fs.writeFileSync(path.join(shots, "after-kill.png"), shot.png());
+    assert.ok(took < 10000, `the app came back ${took} ms after the kill`);
+    assert.notEqual(pageProcessIds(pid)[0], first);
+    assert.match(app.output(), /\[window\] the page process crashed; loading the app page again\n/);
+
+    // Dead again straight away: a plain page with one way forward, not a loop.
+    process.kill(pageProcessIds(pid)[0], "SIGKILL");
+    const AMBER = [0xf0, 0xa5, 0x00];
+    const amber = (pixel) => pixel.every((c, i) => Math.abs(c - AMBER[i]) < 12);
+    await waitUntil(() => inWindow((shot = grabScreen(app)), amber) > 20, 20000, "the failure page's button");
+    if (shots) fs.writeFileSync(path.join(shots, "failure-page.png"), shot.png());
+    assert.match(app.output(), /\[window\] the page process crashed again soon after a reload; showing the failure page\n/);
+    // "Try again", pressed as a user would, brings the app back.
+    let sum = [0, 0, 0];
+    for (let y = window.y; y < window.y + window.height; y += 2)
+      for (let x = window.x; x < window.x + window.width; x += 2) if (amber(shot.pixel(x, y))) sum = [sum[0] + x, sum[1] + y, sum[2] + 1];
+    const button = [Math.round(sum[0] / sum[2]), Math.round(sum[1] / sum[2])];
+    clickScreen(app, ...button);
+    await waitUntil(() => {
+      shot = grabScreen(app);
+      return !amber(shot.pixel(...button)) && inWindow(shot, light) > 50;
+    }, 20000, "the app after trying again").catch((error) => {
+      if (shots) fs.writeFileSync(path.join(shots, "after-try-again.png"), shot.png());
+      throw new Error(`${error.message}; program alive: ${appProcessIds(app.home).length}; output: ${app.output().slice(-3000)}`);
+    });
+  });
+});
