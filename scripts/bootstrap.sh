@@ -14,6 +14,7 @@ debian_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix lld wine wine64
   xvfb xauth dbus-x11
+  libxtst-dev  # XTest: the end-to-end tests' real clicks
   chromium
   wrk minisign
   libjavascriptcoregtk-4.0-bin  # jsc: the window engine's script engine, for the Markdown benchmark

@@ -7,13 +7,10 @@
 //   x_screen grab FILE     writes the whole screen to FILE as a binary PPM
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-// libXtst is installed without its header here; these are the two calls used.
-extern int XTestFakeMotionEvent(Display* display, int screen, int x, int y, unsigned long delay);
-extern int XTestFakeButtonEvent(Display* display, unsigned int button, Bool is_press, unsigned long delay);
 
 static int grab(Display* display, const char* path) {
     Window root = DefaultRootWindow(display);

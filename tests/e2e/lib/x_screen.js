@@ -20,7 +20,7 @@ function tool() {
   const binary = path.join(os.tmpdir(), `quenro-e2e-x_screen-${crypto.createHash("sha256").update(text).digest("hex").slice(0, 12)}`);
   if (!fs.existsSync(binary)) {
     const partial = `${binary}.${process.pid}`;
-    execFileSync("cc", ["-O1", "-o", partial, source, "-lX11", "/usr/lib/x86_64-linux-gnu/libXtst.so.6"]);
+    execFileSync("cc", ["-O1", "-o", partial, source, "-lXtst", "-lX11"]);
     fs.renameSync(partial, binary);
   }
   return binary;
