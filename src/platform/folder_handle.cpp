@@ -1,0 +1,17 @@
+#include "platform/folder_handle.hpp"
+
+namespace quenro::platform {
+
+Result<NameInFolder> open_containing_folder(const std::filesystem::path& path, bool create) {
+    if (!path.has_filename()) {
+        auto folder = FolderHandle::open(path);
+        if (!folder) return std::move(folder).take_error();
+        return NameInFolder{std::move(*folder), NativePath(1, NativeChar{'.'})};
+    }
+    const std::filesystem::path parent = path.parent_path();
+    auto folder = create ? FolderHandle::create(parent) : FolderHandle::open(parent);
+    if (!folder) return std::move(folder).take_error();
+    return NameInFolder{std::move(*folder), path.filename().native()};
+}
+
+}  // namespace quenro::platform
