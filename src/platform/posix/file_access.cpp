@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -42,6 +43,7 @@ Result<FileStatus> file_status(const FolderHandle& folder, NativeName name) {
 struct ReadOnlyFile::State {
     Descriptor file;
     bool past_any_end = false;
+    std::uint64_t position = 0;
 };
 
 ReadOnlyFile::ReadOnlyFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -65,7 +67,10 @@ Result<void> ReadOnlyFile::seek(std::uint64_t offset) {
         state_->past_any_end = true;
         return {};
     }
-    if (::lseek(state_->file.fd, static_cast<off_t>(offset), SEEK_SET) >= 0) return {};
+    if (::lseek(state_->file.fd, static_cast<off_t>(offset), SEEK_SET) >= 0) {
+        state_->position = offset;
+        return {};
+    }
     // A position from zero on is refused only past the largest file this
     // file system can hold (16 TiB on ext4), where nothing can be read.
     if (errno == EINVAL) {
@@ -77,6 +82,9 @@ Result<void> ReadOnlyFile::seek(std::uint64_t offset) {
 
 Result<std::size_t> ReadOnlyFile::read_fully(char* buffer, std::size_t size) {
     if (state_->past_any_end) return std::size_t{0};
+    // A read whose end would pass the largest offset is refused as invalid
+    // by file systems that allow a position that far (tmpfs); nothing lies there.
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, kLargestFileOffset - state_->position));
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(state_->file.fd, buffer + done, size - done);
@@ -87,6 +95,7 @@ Result<std::size_t> ReadOnlyFile::read_fully(char* buffer, std::size_t size) {
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
+    state_->position += done;
     return done;
 }
 

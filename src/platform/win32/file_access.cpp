@@ -75,6 +75,7 @@ Result<FileStatus> file_status(const FolderHandle& folder, NativeName name) {
 struct ReadOnlyFile::State {
     OwnedHandle file;
     bool past_any_end = false;
+    std::uint64_t position = 0;
 };
 
 ReadOnlyFile::ReadOnlyFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -97,7 +98,10 @@ Result<void> ReadOnlyFile::seek(std::uint64_t offset) {
     }
     LARGE_INTEGER distance;
     distance.QuadPart = static_cast<LONGLONG>(offset);
-    if (SetFilePointerEx(state_->file.get(), distance, nullptr, FILE_BEGIN)) return {};
+    if (SetFilePointerEx(state_->file.get(), distance, nullptr, FILE_BEGIN)) {
+        state_->position = offset;
+        return {};
+    }
     // Refused only past the largest file the file system can hold, where
     // nothing can be read.
     if (GetLastError() == ERROR_INVALID_PARAMETER) {
@@ -109,6 +113,9 @@ Result<void> ReadOnlyFile::seek(std::uint64_t offset) {
 
 Result<std::size_t> ReadOnlyFile::read_fully(char* buffer, std::size_t size) {
     if (state_->past_any_end) return std::size_t{0};
+    // Nothing lies past the largest offset, and a read whose end would pass
+    // it can be refused as invalid.
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, kLargestFileOffset - state_->position));
     std::size_t done = 0;
     while (done < size) {
         DWORD n = 0;
@@ -120,6 +127,7 @@ Result<std::size_t> ReadOnlyFile::read_fully(char* buffer, std::size_t size) {
         if (n == 0) break;
         done += n;
     }
+    state_->position += done;
     return done;
 }
 

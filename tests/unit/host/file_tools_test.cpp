@@ -141,6 +141,11 @@ TEST_F(FileToolsTest, ReadWindowsOfABigFile) {
         // Past the largest size any file can have: still an empty chunk.
         {std::uint64_t{1} << 63, std::nullopt, 0, false},
         {~std::uint64_t{0}, 5, 0, false},
+        // Past the largest file the file system holds (16 TiB on ext4), up to
+        // the largest position there is: the same.
+        {std::uint64_t{1} << 62, std::nullopt, 0, false},
+        {platform::kLargestFileOffset, 5, 0, false},
+        {platform::kLargestFileOffset - 2, std::nullopt, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("offset " + std::to_string(c.offset.value_or(0)) + " limit " +

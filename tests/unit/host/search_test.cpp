@@ -165,6 +165,42 @@ TEST_F(SearchTest, FindsEveryFileOfATreeDeeperThanTheReadersHeld) {
     EXPECT_EQ(paths.count(home.text_at(level + "/bottom.hit")), 1u);
     EXPECT_EQ(paths.count(home.text_at("deep/a/a/two/g2.hit")), 1u);
 }
+
+// The same with paths longer than the system takes (4,096 bytes by level
+// 100): the folders are made, and must be reopened, by name below each other.
+TEST_F(SearchTest, FindsEveryFileBelowPathsLongerThanTheSystemTakes) {
+    constexpr int kLevels = 300;
+    const std::string long_name(40, 'n');
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    Descriptor folder{::open(home.make_dir("long").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    for (int level = 0; level <= kLevels; ++level) {
+        ASSERT_GE(folder.fd, 0) << level;
+        const std::string file = level == kLevels ? "bottom.hit" : "w/f" + std::to_string(level) + ".hit";
+        if (level < kLevels) ASSERT_EQ(::mkdirat(folder.fd, "w", 0755), 0);
+        Descriptor made{::openat(folder.fd, file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644)};
+        ASSERT_GE(made.fd, 0) << level;
+        if (level == kLevels) break;
+        ASSERT_EQ(::mkdirat(folder.fd, long_name.c_str(), 0755), 0);
+        Descriptor next{::openat(folder.fd, long_name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        std::swap(folder.fd, next.fd);
+    }
+    const auto found = search("long", "*.hit", 1000);
+    EXPECT_FALSE(found.truncated);
+    std::set<std::string> names;
+    std::size_t longest = 0;
+    for (const auto& m : found.matches) {
+        names.insert(m.name);
+        longest = std::max(longest, m.path.size());
+    }
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kLevels + 1));
+    EXPECT_EQ(names.count("bottom.hit"), 1u);
+    EXPECT_GT(longest, 12'000u);
+}
 #endif
 
 TEST_F(SearchTest, WalkOrderDecidesEqualTimes) {
