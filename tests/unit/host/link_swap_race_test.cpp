@@ -236,15 +236,20 @@ TEST_F(LinkSwapRaceTest, SearchNeverStartsOutside) { expect_no_escape(race_searc
 // path would find.
 TEST_F(LinkSwapRaceTest, DeepSearchNeverReopensOutside) {
     constexpr int kLevels = 200;
+    // Listed before "a", so "a" is walked first and the sibling waits at every level.
+    const auto sibling = testing::sibling_listed_before(home.at("probe"), "a");
     std::string inner = "s/e";
     std::string outer = "deep";
     for (int level = 0; level < kLevels; ++level) {
-        // "w" first, so the listing gives it before "a": "a" is walked first
-        // and "w" waits at every level.
-        home.write(inner + "/w/in" + std::to_string(level) + ".hit", "");
-        home.make_dir(inner + "/a");
-        outside.write(outer + "/w/out" + std::to_string(level) + ".hit", "");
-        outside.make_dir(outer + "/a");
+        for (const bool sibling_now : {sibling.made_first, !sibling.made_first}) {
+            if (sibling_now) {
+                home.write(inner + "/" + sibling.name + "/in" + std::to_string(level) + ".hit", "");
+                outside.write(outer + "/" + sibling.name + "/out" + std::to_string(level) + ".hit", "");
+            } else {
+                home.make_dir(inner + "/a");
+                outside.make_dir(outer + "/a");
+            }
+        }
         inner += "/a";
         outer += "/a";
     }

@@ -177,15 +177,22 @@ TEST_F(SearchTest, FindsEveryFileBelowPathsLongerThanTheSystemTakes) {
             if (fd >= 0) ::close(fd);
         }
     };
+    // Each level's file waits in a sibling while the next level is walked.
+    const auto sibling = testing::sibling_listed_before(home.at("probe"), long_name);
+    const std::string& waiting = sibling.name;
     Descriptor folder{::open(home.make_dir("long").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     for (int level = 0; level <= kLevels; ++level) {
         ASSERT_GE(folder.fd, 0) << level;
-        const std::string file = level == kLevels ? "bottom.hit" : "w/f" + std::to_string(level) + ".hit";
-        if (level < kLevels) ASSERT_EQ(::mkdirat(folder.fd, "w", 0755), 0);
+        if (level == kLevels) {
+            Descriptor bottom{::openat(folder.fd, "bottom.hit", O_CREAT | O_WRONLY | O_CLOEXEC, 0644)};
+            ASSERT_GE(bottom.fd, 0);
+            break;
+        }
+        for (const bool sibling_now : {sibling.made_first, !sibling.made_first})
+            ASSERT_EQ(::mkdirat(folder.fd, sibling_now ? waiting.c_str() : long_name.c_str(), 0755), 0);
+        const std::string file = waiting + "/f" + std::to_string(level) + ".hit";
         Descriptor made{::openat(folder.fd, file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644)};
         ASSERT_GE(made.fd, 0) << level;
-        if (level == kLevels) break;
-        ASSERT_EQ(::mkdirat(folder.fd, long_name.c_str(), 0755), 0);
         Descriptor next{::openat(folder.fd, long_name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
         std::swap(folder.fd, next.fd);
     }
