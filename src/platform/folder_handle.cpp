@@ -2,6 +2,13 @@
 
 namespace quenro::platform {
 
+bool is_single_name(NativeName name) {
+    if (name.empty() || (name.size() == 2 && name[0] == NativeChar{'.'} && name[1] == NativeChar{'.'})) return false;
+    for (const NativeChar c : name)
+        if (c == NativeChar{'/'} || c == std::filesystem::path::preferred_separator) return false;
+    return true;
+}
+
 Result<NameInFolder> open_containing_folder(const std::filesystem::path& path, bool create) {
     if (!path.has_filename()) {
         auto folder = FolderHandle::open(path);

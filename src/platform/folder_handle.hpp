@@ -38,7 +38,8 @@ public:
     static Result<FolderHandle> create(const std::filesystem::path& path);
 
     // The folder `name` directly below this one; a link in its place is
-    // never followed, the open fails instead.
+    // never followed, the open fails instead. A name that is no single name
+    // (is_single_name) fails as an invalid argument.
     Result<FolderHandle> open_folder(NativeName name) const;
 
     Native native() const { return native_; }
@@ -53,6 +54,11 @@ private:
     explicit FolderHandle(Native native) : native_(native) {}
     Native native_;
 };
+
+// One name that an open below a folder takes: not empty, no separator, not
+// "..", so that it names an entry of that folder and nothing further away.
+// "." (the folder itself) is one.
+bool is_single_name(NativeName name);
 
 // The last name of a path and the folder that holds it, held open.
 struct NameInFolder {

@@ -30,6 +30,7 @@ bool is_regular(int fd) {
 }  // namespace
 
 Result<FileStatus> file_status(const FolderHandle& folder, NativeName name) {
+    if (!is_single_name(name)) return fail(os_error_text(EINVAL));
     const std::string terminated(name);
     struct stat info;
     if (::fstatat(folder.native(), terminated.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
@@ -52,6 +53,7 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile::~ReadOnlyFile() = default;
 
 Result<ReadOnlyFile> ReadOnlyFile::open(const FolderHandle& folder, NativeName name) {
+    if (!is_single_name(name)) return fail(os_error_text(EINVAL));
     auto state = std::make_unique<State>();
     const std::string terminated(name);
     // Non-blocking, so a FIFO swapped in after the caller looked cannot hold
@@ -100,6 +102,7 @@ Result<std::size_t> ReadOnlyFile::read_fully(char* buffer, std::size_t size) {
 }
 
 Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, std::string_view bytes) {
+    if (!is_single_name(name)) return fail(os_error_text(EINVAL));
     const std::string terminated(name);
     // A FIFO or socket already there is refused before any open; the open
     // itself does not block and does not truncate, so one swapped in meanwhile

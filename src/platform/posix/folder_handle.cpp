@@ -115,6 +115,7 @@ Result<FolderHandle> FolderHandle::open(const std::filesystem::path& path) {
 }
 
 Result<FolderHandle> FolderHandle::open_folder(NativeName name) const {
+    if (!is_single_name(name)) return fail(os_error_text(EINVAL));
     const std::string terminated(name);
     const int fd = ::openat(native_, terminated.c_str(), kFolderFlags);
     if (fd < 0) return fail_with_errno();

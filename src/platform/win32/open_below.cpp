@@ -2,6 +2,8 @@
 
 #include <winternl.h>
 
+#include "platform/folder_handle.hpp"
+
 namespace quenro::platform {
 
 namespace {
@@ -75,6 +77,7 @@ bool reparse_tag_of(HANDLE handle, DWORD& tag, DWORD& attributes) {
 }
 
 DWORD open_below(HANDLE root, std::wstring_view name, const OpenBelow& how, OwnedHandle& opened) {
+    if (!is_single_name(name)) return ERROR_INVALID_NAME;
     if (name == L".") {
         HANDLE copy = nullptr;
         if (!DuplicateHandle(GetCurrentProcess(), root, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
