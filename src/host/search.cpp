@@ -199,6 +199,8 @@ private:
                 from = &*folders_[i].handle;
             }
         }
+        // With no handle free the one kept for `index` was one too many.
+        while (held_ > kHeldHandles) let_go_oldest_handle();
         return folders_[index].handle ? &*folders_[index].handle : from;
     }
 
