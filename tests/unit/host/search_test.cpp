@@ -141,14 +141,15 @@ TEST_F(SearchTest, BlockedFoldersAreJudgedAsTheirWholePath) {
     EXPECT_EQ(found, expected);
 }
 
-#ifndef _WIN32
-// (Windows opens each folder by its path, and this one's paths are longer
-// than Wine takes without the long-path prefix.)
 // Every level holds the next one between two other folders (made in that
 // order, so it is listed between them), and whichever of those comes last
 // waits while the deep one is walked: more levels wait than readers are held.
 TEST_F(SearchTest, FindsEveryFileOfATreeDeeperThanTheReadersHeld) {
+#ifdef _WIN32
+    constexpr int kLevels = 170;  // Wine makes a deep folder slowly
+#else
     constexpr int kLevels = 300;
+#endif
     std::string level = "deep";
     for (int i = 0; i < kLevels; ++i) {
         home.write(level + "/one/f" + std::to_string(i) + ".hit", "");
@@ -165,6 +166,8 @@ TEST_F(SearchTest, FindsEveryFileOfATreeDeeperThanTheReadersHeld) {
     EXPECT_EQ(paths.count(home.text_at(level + "/bottom.hit")), 1u);
     EXPECT_EQ(paths.count(home.text_at("deep/a/a/two/g2.hit")), 1u);
 }
+
+#ifndef _WIN32
 
 // The same with paths longer than the system takes (4,096 bytes by level
 // 100): the folders are made, and must be reopened, by name below each other.
