@@ -4,7 +4,6 @@
 #include <winternl.h>
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "common/os_error.hpp"
@@ -34,25 +33,6 @@ Result<void> replace_contents(HANDLE file, std::string_view bytes) {
 }
 
 bool is_disk_file(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
-
-wchar_t ascii_upper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
-
-// CON, PRN, AUX, NUL, COM1-9 and LPT1-9, alone or before an extension, with
-// trailing blanks and dots: the names that the Win32 calls take for the
-// device in any folder. Opened below a folder handle they would name a file
-// that no other program can reach; as before, they are no files to read or
-// write.
-bool names_a_device(NativeName name) {
-    std::size_t end = name.find(L'.');
-    NativeName stem = name.substr(0, end);
-    while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
-    std::wstring upper;
-    for (wchar_t c : stem) upper.push_back(ascii_upper(c));
-    static constexpr std::array<std::wstring_view, 4> plain = {L"CON", L"PRN", L"AUX", L"NUL"};
-    if (std::find(plain.begin(), plain.end(), upper) != plain.end()) return true;
-    return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) && upper[3] >= L'1' &&
-           upper[3] <= L'9';
-}
 
 constexpr OpenBelow kReadAttributes{FILE_READ_ATTRIBUTES, FILE_OPEN, 0};
 constexpr OpenBelow kReadFile{FILE_GENERIC_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE};

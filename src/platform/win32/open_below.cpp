@@ -2,6 +2,10 @@
 
 #include <winternl.h>
 
+#include <algorithm>
+#include <array>
+#include <string>
+
 #include "platform/folder_handle.hpp"
 
 namespace quenro::platform {
@@ -58,6 +62,16 @@ DWORD nt_open(HANDLE root, std::wstring_view name, const OpenBelow& how, ULONG e
     return 0;
 }
 
+wchar_t ascii_upper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
+
+// The name as the Win32 calls would open it: they drop trailing blanks and
+// dots, and a name opened below a folder handle must not name an entry
+// that no other program can reach.
+std::wstring_view as_win32_opens_it(std::wstring_view name) {
+    while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.remove_suffix(1);
+    return name;
+}
+
 bool same_file(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION first;
     BY_HANDLE_FILE_INFORMATION second;
@@ -67,6 +81,18 @@ bool same_file(HANDLE a, HANDLE b) {
 }
 
 }  // namespace
+
+bool names_a_device(std::wstring_view name) {
+    std::size_t end = name.find(L'.');
+    NativeName stem = name.substr(0, end);
+    while (!stem.empty() && stem.back() == L' ') stem.remove_suffix(1);
+    std::wstring upper;
+    for (wchar_t c : stem) upper.push_back(ascii_upper(c));
+    static constexpr std::array<std::wstring_view, 4> plain = {L"CON", L"PRN", L"AUX", L"NUL"};
+    if (std::find(plain.begin(), plain.end(), upper) != plain.end()) return true;
+    return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) && upper[3] >= L'1' &&
+           upper[3] <= L'9';
+}
 
 bool reparse_tag_of(HANDLE handle, DWORD& tag, DWORD& attributes) {
     FILE_ATTRIBUTE_TAG_INFO info;
@@ -85,6 +111,8 @@ DWORD open_below(HANDLE root, std::wstring_view name, const OpenBelow& how, Owne
         opened = OwnedHandle(copy);
         return 0;
     }
+    name = as_win32_opens_it(name);
+    if (name.empty() || names_a_device(name)) return ERROR_INVALID_NAME;
     OwnedHandle first;
     if (const DWORD error = nt_open(root, name, how, FILE_OPEN_REPARSE_POINT, first)) return error;
     DWORD tag = 0;

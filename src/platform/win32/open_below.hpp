@@ -60,8 +60,16 @@ struct OpenBelow {
 // kStoppedOnSymlink. A reparse point that names no other object (a cloud
 // placeholder, a deduplicated file) is opened again the ordinary way, so its
 // filter takes part, and kept only if it is still the same file. "." is the
-// folder itself. The Win32 error code on failure, 0 on success.
+// folder itself. Trailing blanks and dots are dropped from the name, as the
+// Win32 calls do. The Win32 error code on failure, 0 on success.
 DWORD open_below(HANDLE root, std::wstring_view name, const OpenBelow& how, OwnedHandle& opened);
+
+// CON, PRN, AUX, NUL, COM1-9 and LPT1-9, alone or before an extension, with
+// trailing blanks and dots: the names that the Win32 calls take for the
+// device in any folder. Below a folder handle they would name an entry that
+// no other program can reach; they are no files to read or write, and
+// open_below refuses them.
+bool names_a_device(std::wstring_view name);
 
 // The reparse point bits of an open handle: 0 for none, else the tag with
 // kNameSurrogateBit telling a link. False when they cannot be read.

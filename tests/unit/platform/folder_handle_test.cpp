@@ -84,5 +84,24 @@ TEST_F(FolderHandleTest, ListsTheFolderHeldAfterARename) {
     EXPECT_EQ(names, std::set<NativePath>{native("kept.txt")});
 }
 
+#ifdef _WIN32
+// Below a handle the system takes names literally; they are opened as the
+// Win32 calls by path would take them, so nothing is made that no other
+// program could reach: trailing dots and blanks dropped, device names refused.
+TEST_F(FolderHandleTest, NamesAsWin32OpensThem) {
+    const auto made = FolderHandle::create(home.at("made. "));
+    ASSERT_TRUE(made.ok()) << made.error();
+    EXPECT_TRUE(fs::is_directory(home.at("made")));
+    const auto top = FolderHandle::open(home.path());
+    ASSERT_TRUE(top.ok()) << top.error();
+    EXPECT_TRUE(top->open_folder(L"made..").ok());
+    for (const wchar_t* device : {L"CON", L"aux.txt", L"Com1", L"nul "}) {
+        EXPECT_FALSE(top->open_folder(device).ok());
+        EXPECT_EQ(write_file_no_follow(*top, device, "lost").error(), kNotARegularFile);
+    }
+    EXPECT_FALSE(top->open_folder(L"...").ok());
+}
+#endif
+
 }  // namespace
 }  // namespace quenro::platform
