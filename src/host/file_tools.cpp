@@ -32,7 +32,9 @@ std::string not_a_regular_file(const std::filesystem::path& path) {
 Result<ListDirOutput> host_list_dir(ListDirInput input) {
     auto folder = resolve_guarded_path(input.path);
     if (!folder) return std::move(folder).take_error();
-    auto reader = platform::DirectoryReader::open(*folder);
+    auto handle = platform::FolderHandle::open(*folder);
+    if (!handle) return fail("cannot list directory: " + handle.error());
+    auto reader = platform::DirectoryReader::open(*handle);
     if (!reader) return fail("cannot list directory: " + reader.error());
 
     const bool include_hidden = input.include_hidden.value_or(false);
@@ -58,24 +60,24 @@ Result<ListDirOutput> host_list_dir(ListDirInput input) {
 Result<ReadFileOutput> host_read_file(ReadFileInput input) {
     auto path = resolve_guarded_path(input.path);
     if (!path) return std::move(path).take_error();
-    const auto status = platform::file_status(*path);
+    // Opened as judged: every folder of the path and the file's own name
+    // without following a link, so one swapped in since fails the read.
+    auto place = platform::open_containing_folder(*path);
+    if (!place) return fail("cannot stat file: " + place.error());
+    const auto status = platform::file_status(place->folder, place->name);
     if (!status) return fail("cannot stat file: " + status.error());
     if (status->is_folder) return fail(display_path(*path) + " is a directory \u2014 use host_list_dir");
     if (!status->is_regular) return fail(not_a_regular_file(*path));
 
-    auto file = platform::ReadOnlyFile::open(*path);
+    auto file = platform::ReadOnlyFile::open(place->folder, place->name);
     if (!file && file.error() == platform::kNotARegularFile) return fail(not_a_regular_file(*path));
     if (!file) return fail("cannot open file: " + file.error());
     const std::uint64_t offset = input.offset.value_or(0);
-    // Nothing lies beyond the largest possible size: an empty chunk, not a
-    // seek the system refuses.
-    const bool beyond_any_file = offset > platform::kLargestFileOffset;
-    if (offset != 0 && !beyond_any_file) {
+    if (offset != 0) {
         if (auto sought = file->seek(offset); !sought) return fail("cannot seek: " + sought.error());
     }
-    const std::size_t count = beyond_any_file ? 0
-                              : static_cast<std::size_t>(input.limit ? std::min(*input.limit, kMaxReadCount)
-                                                                     : kDefaultReadCount);
+    const auto count =
+        static_cast<std::size_t>(input.limit ? std::min(*input.limit, kMaxReadCount) : kDefaultReadCount);
     const auto buffer = std::make_unique_for_overwrite<char[]>(count);
     const auto read = file->read_fully(buffer.get(), count);
     if (!read) return fail("cannot read file: " + read.error());
@@ -112,12 +114,11 @@ Result<WriteFileOutput> host_write_file(WriteFileInput input) {
         bytes = decoded;
     }
 
-    const std::filesystem::path parent = path->parent_path();
-    if (!parent.empty()) {
-        if (auto made = platform::create_directories(parent); !made)
-            return fail("cannot create directory: " + made.error());
-    }
-    if (auto written = platform::write_file_no_follow(*path, bytes); !written) {
+    // The folders are opened, and the missing ones made, each below the one
+    // before by name without following a link, and the file likewise.
+    auto place = platform::open_containing_folder(*path, /*create=*/true);
+    if (!place) return fail("cannot create directory: " + place.error());
+    if (auto written = platform::write_file_no_follow(place->folder, place->name, bytes); !written) {
         if (written.error() == platform::kNotARegularFile) return fail(not_a_regular_file(*path));
         return fail("cannot write file: " + written.error());
     }

@@ -6,18 +6,13 @@
 // when the caller wants it.
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 #include "common/result.hpp"
+#include "platform/folder_handle.hpp"
 
 namespace quenro::platform {
-
-using NativeChar = std::filesystem::path::value_type;
-using NativeName = std::basic_string_view<NativeChar>;
-using NativePath = std::filesystem::path::string_type;  // a path's text, not split into its components
 
 struct EntryMetadata {
     std::uint64_t size_bytes = 0;     // for a link, the link's own size
@@ -26,18 +21,10 @@ struct EntryMetadata {
 
 class DirectoryReader {
 public:
-    // The error is the system's text ("... (os error N)").
-    static Result<DirectoryReader> open(const std::filesystem::path& folder);
-
-    // The folder `name` of this reader's folder, whose full path is `path`,
-    // opened without following a link in its place. Where the system can
-    // (linux) it is opened by name below this reader, so a deep tree costs
-    // one open per folder rather than a walk of the whole path each time; it
-    // may be called after the listing has ended.
-    Result<DirectoryReader> open_folder(NativeName name, const NativePath& path) const;
-
-    // The same by path alone, for when the reader above is no longer held.
-    static Result<DirectoryReader> open_folder_at(const NativePath& path);
+    // The entries of the folder held open; the listing has a handle of its
+    // own, so the folder's may be closed meanwhile. The error is the
+    // system's text ("... (os error N)").
+    static Result<DirectoryReader> open(const FolderHandle& folder);
 
     DirectoryReader(DirectoryReader&&) noexcept;
     DirectoryReader& operator=(DirectoryReader&&) noexcept;

@@ -1,15 +1,16 @@
 #pragma once
-// The file operations the host tools need, each reporting the system's error
-// text ("... (os error N)") on failure.
+// The file operations the host tools need, each on a name below a folder held
+// open (platform/folder_handle.hpp) and never following a link in that name,
+// each reporting the system's error text ("... (os error N)") on failure.
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string_view>
 
 #include "common/result.hpp"
+#include "platform/folder_handle.hpp"
 
 namespace quenro::platform {
 
@@ -27,22 +28,24 @@ inline constexpr std::string_view kNotARegularFile = "not a regular file";
 // No file can be longer than this, so a read from beyond it reads nothing.
 inline constexpr std::uint64_t kLargestFileOffset = std::numeric_limits<std::int64_t>::max();
 
-// The metadata of what the path names, links followed.
-Result<FileStatus> file_status(const std::filesystem::path& path);
+// The metadata of `name` in `folder`. A link there is not followed: it fails
+// with the system's text for a link met where none may be.
+Result<FileStatus> file_status(const FolderHandle& folder, NativeName name);
 
-// A regular file opened for reading, without ever blocking in the open;
-// other processes may go on reading, writing and deleting it meanwhile.
-// Anything else fails with kNotARegularFile.
+// A regular file opened for reading, without ever blocking in the open and
+// without following a link in its name; other processes may go on reading,
+// writing and deleting it meanwhile. Anything else fails with kNotARegularFile.
 class ReadOnlyFile {
 public:
-    static Result<ReadOnlyFile> open(const std::filesystem::path& path);
+    static Result<ReadOnlyFile> open(const FolderHandle& folder, NativeName name);
 
     ReadOnlyFile(ReadOnlyFile&&) noexcept;
     ReadOnlyFile& operator=(ReadOnlyFile&&) noexcept;
     ~ReadOnlyFile();
 
-    // Moves to a byte position from the start, at most kLargestFileOffset;
-    // beyond the end is allowed.
+    // Moves to a byte position from the start; beyond the end is allowed, also
+    // beyond the largest file the file system can hold (up to 2^64-1), after
+    // which the reads read nothing.
     Result<void> seek(std::uint64_t offset);
     // Reads until `size` bytes are in `buffer` or the file ends; the count read.
     Result<std::size_t> read_fully(char* buffer, std::size_t size);
@@ -53,13 +56,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Creates the folder and every missing ancestor; an existing folder is fine.
-Result<void> create_directories(const std::filesystem::path& folder);
-
-// Creates the file or truncates it, then writes all bytes. A link in the final
-// name is never followed (the open fails instead), so a link put in place
+// Creates `name` in `folder` or truncates it, then writes all bytes. A link in
+// the name is never followed (the open fails instead), so a link put in place
 // after the path was checked cannot redirect the write; a FIFO, device or
 // socket fails with kNotARegularFile before anything is written.
-Result<void> write_file_no_follow(const std::filesystem::path& path, std::string_view bytes);
+Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, std::string_view bytes);
 
 }  // namespace quenro::platform

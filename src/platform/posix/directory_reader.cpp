@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -33,45 +34,18 @@ DirectoryReader::DirectoryReader(DirectoryReader&&) noexcept = default;
 DirectoryReader& DirectoryReader::operator=(DirectoryReader&&) noexcept = default;
 DirectoryReader::~DirectoryReader() = default;
 
-Result<DirectoryReader> DirectoryReader::open(const std::filesystem::path& folder) {
-    auto state = std::make_unique<State>();
-    state->dir = ::opendir(folder.c_str());
-    if (state->dir == nullptr) return fail(last_os_error_text());
-    return DirectoryReader(std::move(state));
-}
-
-namespace {
-
-// A folder's descriptor as a listing; the descriptor is closed on failure.
-Result<DIR*> list_descriptor(int fd) {
+Result<DirectoryReader> DirectoryReader::open(const FolderHandle& folder) {
+    // "." below the held folder: a listing descriptor of its own, for the
+    // folder itself whatever has become of its name.
+    const int fd = ::openat(folder.native(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return fail(last_os_error_text());
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
+    auto state = std::make_unique<State>();
+    state->dir = ::fdopendir(fd);
+    if (state->dir == nullptr) {
         const int code = errno;
         ::close(fd);
         return fail(os_error_text(code));
     }
-    return dir;
-}
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-}  // namespace
-
-Result<DirectoryReader> DirectoryReader::open_folder(NativeName name, const NativePath&) const {
-    const std::string terminated(name);
-    auto dir = list_descriptor(::openat(::dirfd(state_->dir), terminated.c_str(), kFolderFlags));
-    if (!dir) return std::move(dir).take_error();
-    auto state = std::make_unique<State>();
-    state->dir = *dir;
-    return DirectoryReader(std::move(state));
-}
-
-Result<DirectoryReader> DirectoryReader::open_folder_at(const NativePath& path) {
-    auto dir = list_descriptor(::open(path.c_str(), kFolderFlags));
-    if (!dir) return std::move(dir).take_error();
-    auto state = std::make_unique<State>();
-    state->dir = *dir;
     return DirectoryReader(std::move(state));
 }
 

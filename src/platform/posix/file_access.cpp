@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -12,11 +13,6 @@
 namespace quenro::platform {
 
 namespace {
-
-bool is_folder_following_links(const std::filesystem::path& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // Owns one file descriptor.
 struct Descriptor {
@@ -33,14 +29,22 @@ bool is_regular(int fd) {
 
 }  // namespace
 
-Result<FileStatus> file_status(const std::filesystem::path& path) {
+Result<FileStatus> file_status(const FolderHandle& folder, NativeName name) {
+    if (!is_single_name(name)) return fail(os_error_text(EINVAL));
+    const std::string terminated(name);
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return fail(last_os_error_text());
+    if (::fstatat(folder.native(), terminated.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(last_os_error_text());
+    // What the guard resolved never ends in a link; one there now was put in
+    // place since, and is refused as an open without following it would be.
+    if (S_ISLNK(info.st_mode)) return fail(os_error_text(ELOOP));
     return FileStatus{S_ISDIR(info.st_mode), S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_size)};
 }
 
 struct ReadOnlyFile::State {
     Descriptor file;
+    bool past_any_end = false;
+    std::uint64_t position = 0;
 };
 
 ReadOnlyFile::ReadOnlyFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -48,23 +52,41 @@ ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile::~ReadOnlyFile() = default;
 
-Result<ReadOnlyFile> ReadOnlyFile::open(const std::filesystem::path& path) {
+Result<ReadOnlyFile> ReadOnlyFile::open(const FolderHandle& folder, NativeName name) {
+    if (!is_single_name(name)) return fail(os_error_text(EINVAL));
     auto state = std::make_unique<State>();
+    const std::string terminated(name);
     // Non-blocking, so a FIFO swapped in after the caller looked cannot hold
     // the open; for a regular file the flag changes nothing.
-    state->file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    state->file.fd = ::openat(folder.native(), terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (state->file.fd < 0) return fail(last_os_error_text());
     if (!is_regular(state->file.fd)) return fail(std::string(kNotARegularFile));
     return ReadOnlyFile(std::move(state));
 }
 
 Result<void> ReadOnlyFile::seek(std::uint64_t offset) {
-    // An offset past the signed range is refused by the system as invalid.
-    if (::lseek(state_->file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return fail(last_os_error_text());
-    return {};
+    if (offset > kLargestFileOffset) {
+        state_->past_any_end = true;
+        return {};
+    }
+    if (::lseek(state_->file.fd, static_cast<off_t>(offset), SEEK_SET) >= 0) {
+        state_->position = offset;
+        return {};
+    }
+    // A position from zero on is refused only past the largest file this
+    // file system can hold (16 TiB on ext4), where nothing can be read.
+    if (errno == EINVAL) {
+        state_->past_any_end = true;
+        return {};
+    }
+    return fail(last_os_error_text());
 }
 
 Result<std::size_t> ReadOnlyFile::read_fully(char* buffer, std::size_t size) {
+    if (state_->past_any_end) return std::size_t{0};
+    // A read whose end would pass the largest offset is refused as invalid
+    // by file systems that allow a position that far (tmpfs); nothing lies there.
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, kLargestFileOffset - state_->position));
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(state_->file.fd, buffer + done, size - done);
@@ -75,36 +97,23 @@ Result<std::size_t> ReadOnlyFile::read_fully(char* buffer, std::size_t size) {
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
+    state_->position += done;
     return done;
 }
 
-Result<void> create_directories(const std::filesystem::path& folder) {
-    if (folder.empty()) return {};
-    if (::mkdir(folder.c_str(), 0777) == 0) return {};
-    int code = errno;
-    if (code != ENOENT) {
-        if (is_folder_following_links(folder)) return {};
-        return fail(os_error_text(code));
-    }
-    const std::filesystem::path parent = folder.parent_path();
-    if (parent == folder || parent.empty()) return fail(os_error_text(code));
-    if (auto made = platform::create_directories(parent); !made) return made;
-    if (::mkdir(folder.c_str(), 0777) == 0) return {};
-    code = errno;
-    if (is_folder_following_links(folder)) return {};
-    return fail(os_error_text(code));
-}
-
-Result<void> write_file_no_follow(const std::filesystem::path& path, std::string_view bytes) {
+Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, std::string_view bytes) {
+    if (!is_single_name(name)) return fail(os_error_text(EINVAL));
+    const std::string terminated(name);
     // A FIFO or socket already there is refused before any open; the open
     // itself does not block and does not truncate, so one swapped in meanwhile
     // fails it (no reader: ENXIO) or the check after it.
     struct stat before;
-    if (::lstat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode) &&
-        !S_ISLNK(before.st_mode))
+    if (::fstatat(folder.native(), terminated.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode) && !S_ISLNK(before.st_mode))
         return fail(std::string(kNotARegularFile));
     Descriptor file;
-    file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+    file.fd = ::openat(folder.native(), terminated.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                       0666);
     if (file.fd < 0) {
         if (errno == ENXIO) return fail(std::string(kNotARegularFile));
         return fail(last_os_error_text());

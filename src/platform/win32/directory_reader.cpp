@@ -5,25 +5,45 @@
 #include <string>
 
 #include "common/os_error.hpp"
+#include "platform/win32/open_below.hpp"
 
 namespace quenro::platform {
 
 namespace {
 
-// Reparse tags with this bit name another object: symbolic links, junctions.
-constexpr DWORD kNameSurrogateBit = 0x20000000;
 // 100-nanosecond intervals from 1601-01-01 to 1970-01-01.
 constexpr std::uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
 
 }  // namespace
 
+// The listing is read in batches from a handle of its own, not by path: what
+// is listed is the folder that was opened, whatever has become of its name.
 struct DirectoryReader::State {
-    HANDLE find = INVALID_HANDLE_VALUE;
-    WIN32_FIND_DATAW data{};
-    bool pending_first = false;
+    OwnedHandle folder;
+    alignas(LONGLONG) unsigned char batch[64 * 1024];
+    const FILE_ID_BOTH_DIR_INFO* entry = nullptr;
+    bool started = false;
+    bool ended = false;
 
-    ~State() {
-        if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    // The next entry of the batch, or of a new batch; false at the end.
+    bool advance() {
+        if (entry != nullptr && entry->NextEntryOffset != 0) {
+            entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(reinterpret_cast<const unsigned char*>(entry) +
+                                                                   entry->NextEntryOffset);
+            return true;
+        }
+        if (ended) return false;
+        const FILE_INFO_BY_HANDLE_CLASS kind = started ? FileIdBothDirectoryInfo : FileIdBothDirectoryRestartInfo;
+        started = true;
+        // An error other than the end also ends the listing: what the system
+        // fails to deliver is passed over.
+        if (!GetFileInformationByHandleEx(folder.get(), kind, batch, sizeof batch)) {
+            ended = true;
+            entry = nullptr;
+            return false;
+        }
+        entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(batch);
+        return true;
     }
 };
 
@@ -32,59 +52,45 @@ DirectoryReader::DirectoryReader(DirectoryReader&&) noexcept = default;
 DirectoryReader& DirectoryReader::operator=(DirectoryReader&&) noexcept = default;
 DirectoryReader::~DirectoryReader() = default;
 
-Result<DirectoryReader> DirectoryReader::open(const std::filesystem::path& folder) {
-    std::wstring pattern = folder.native();
-    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern.push_back(L'\\');
-    pattern.push_back(L'*');
+Result<DirectoryReader> DirectoryReader::open(const FolderHandle& folder) {
     auto state = std::make_unique<State>();
-    state->find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &state->data, FindExSearchNameMatch, nullptr,
-                                   FIND_FIRST_EX_LARGE_FETCH);
-    if (state->find == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        // A drive's root can be empty: not even "." and ".." are delivered.
-        if (code != ERROR_FILE_NOT_FOUND) return fail(os_error_text(static_cast<int>(code)));
-    } else {
-        state->pending_first = true;
-    }
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), folder.native(), GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return fail(last_os_error_text());
+    state->folder = OwnedHandle(copy);
     return DirectoryReader(std::move(state));
 }
 
-// FindFirstFile takes a path, not a folder handle and a name, so the folder
-// is opened by its path. A link in its place has been told apart by the
-// listing that named it.
-Result<DirectoryReader> DirectoryReader::open_folder(NativeName, const NativePath& path) const { return open(path); }
-
-Result<DirectoryReader> DirectoryReader::open_folder_at(const NativePath& path) { return open(path); }
-
 bool DirectoryReader::next() {
     State& s = *state_;
-    if (s.find == INVALID_HANDLE_VALUE) return false;
-    for (;;) {
-        if (s.pending_first)
-            s.pending_first = false;
-        else if (!FindNextFileW(s.find, &s.data))
-            return false;
-        const wchar_t* name = s.data.cFileName;
-        if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) continue;
+    while (s.advance()) {
+        const NativeName name = this->name();
+        if (name == L"." || name == L"..") continue;
         return true;
     }
+    return false;
 }
 
-NativeName DirectoryReader::name() const { return NativeName(state_->data.cFileName); }
+NativeName DirectoryReader::name() const {
+    const FILE_ID_BOTH_DIR_INFO& d = *state_->entry;
+    return NativeName(d.FileName, d.FileNameLength / sizeof(wchar_t));
+}
 
 bool DirectoryReader::is_folder() const {
-    const WIN32_FIND_DATAW& d = state_->data;
-    if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
-    const bool link = (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && (d.dwReserved0 & kNameSurrogateBit) != 0;
+    const FILE_ID_BOTH_DIR_INFO& d = *state_->entry;
+    if ((d.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+    // For a reparse point the listing carries its tag where the size of the
+    // extended attributes would be.
+    const bool link = (d.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && (d.EaSize & kNameSurrogateBit) != 0;
     return !link;
 }
 
 std::optional<EntryMetadata> DirectoryReader::metadata() {
-    const WIN32_FIND_DATAW& d = state_->data;
+    const FILE_ID_BOTH_DIR_INFO& d = *state_->entry;
     EntryMetadata meta;
-    meta.size_bytes = (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
-    const std::uint64_t written =
-        (static_cast<std::uint64_t>(d.ftLastWriteTime.dwHighDateTime) << 32) | d.ftLastWriteTime.dwLowDateTime;
+    meta.size_bytes = static_cast<std::uint64_t>(d.EndOfFile.QuadPart);
+    const auto written = static_cast<std::uint64_t>(d.LastWriteTime.QuadPart);
     meta.modified_unix = written < kUnixEpochAsFileTime ? 0 : (written - kUnixEpochAsFileTime) / 10000000ULL;
     return meta;
 }

@@ -141,6 +141,11 @@ TEST_F(FileToolsTest, ReadWindowsOfABigFile) {
         // Past the largest size any file can have: still an empty chunk.
         {std::uint64_t{1} << 63, std::nullopt, 0, false},
         {~std::uint64_t{0}, 5, 0, false},
+        // Past the largest file the file system holds (16 TiB on ext4), up to
+        // the largest position there is: the same.
+        {std::uint64_t{1} << 62, std::nullopt, 0, false},
+        {platform::kLargestFileOffset, 5, 0, false},
+        {platform::kLargestFileOffset - 2, std::nullopt, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("offset " + std::to_string(c.offset.value_or(0)) + " limit " +
@@ -246,8 +251,11 @@ TEST_F(FileToolsTest, DevicesAreNotFiles) {
             EXPECT_TRUE(error == "not a regular file: " + home.text_at(name) ||
                         error.rfind("path is outside the accessible area (", 0) == 0)
                 << error;
-        EXPECT_EQ(platform::ReadOnlyFile::open(home.at(name)).error(), platform::kNotARegularFile);
-        EXPECT_EQ(platform::write_file_no_follow(home.at(name), "lost").error(), platform::kNotARegularFile);
+        const auto place = platform::open_containing_folder(home.at(name));
+        ASSERT_TRUE(place.ok()) << place.error();
+        EXPECT_EQ(platform::ReadOnlyFile::open(place->folder, place->name).error(), platform::kNotARegularFile);
+        EXPECT_EQ(platform::write_file_no_follow(place->folder, place->name, "lost").error(),
+                  platform::kNotARegularFile);
     }
 }
 #else
@@ -290,8 +298,10 @@ TEST_F(FileToolsTest, OnlyRegularFilesAreReadOrWritten) {
     ::close(listener);
 
     // Through the platform call itself, as when a FIFO replaces a checked file.
-    EXPECT_EQ(platform::ReadOnlyFile::open(home.at("fifo")).error(), platform::kNotARegularFile);
-    EXPECT_EQ(platform::write_file_no_follow(home.at("fifo"), "x").error(), platform::kNotARegularFile);
+    const auto place = platform::open_containing_folder(home.at("fifo"));
+    ASSERT_TRUE(place.ok()) << place.error();
+    EXPECT_EQ(platform::ReadOnlyFile::open(place->folder, place->name).error(), platform::kNotARegularFile);
+    EXPECT_EQ(platform::write_file_no_follow(place->folder, place->name, "x").error(), platform::kNotARegularFile);
 }
 #endif
 
@@ -365,7 +375,9 @@ TEST_F(FileToolsTest, WritesNeverGoThroughALink) {
     EXPECT_FALSE(fs::exists(outside.at("created-by-link.txt")));
 
     // A link put in place after the check is refused by the open itself.
-    const auto direct = platform::write_file_no_follow(home.at("dangling"), "x");
+    const auto place = platform::open_containing_folder(home.at("dangling"));
+    ASSERT_TRUE(place.ok()) << place.error();
+    const auto direct = platform::write_file_no_follow(place->folder, place->name, "x");
     ASSERT_FALSE(direct.ok());
     EXPECT_FALSE(fs::exists(outside.at("created-by-link.txt")));
 }

@@ -119,6 +119,38 @@ inline bool try_make_file_link(const fs::path& target, const fs::path& link) {
     return !error && fs::is_symlink(link);
 }
 
+// A folder's sibling that the walk of a search leaves waiting while it walks
+// that folder: one listed before it. File systems that list by a hash of the
+// name (ext4) give the same order for the same two names in every folder,
+// others the order of making (or its reverse), so the order is found once in
+// `scratch` (made and removed here) and then kept for a whole tree.
+struct WaitingSibling {
+    std::string name;
+    bool made_first = true;  // make it before the folder, else after
+};
+
+inline WaitingSibling sibling_listed_before(const fs::path& scratch, const std::string& folder) {
+    for (int i = 0; i < 32; ++i) {
+        for (const bool made_first : {true, false}) {
+            const WaitingSibling sibling{"w" + std::to_string(i), made_first};
+            fs::create_directories(scratch / (made_first ? sibling.name : folder));
+            fs::create_directories(scratch / (made_first ? folder : sibling.name));
+            bool before = false;
+            for (const auto& entry : fs::directory_iterator(scratch)) {
+                const std::string name = entry.path().filename().string();
+                if (name == sibling.name || name == folder) {
+                    before = name == sibling.name;
+                    break;
+                }
+            }
+            fs::remove_all(scratch);
+            if (before) return sibling;
+        }
+    }
+    ADD_FAILURE() << "no name is listed before " << folder;
+    return {};
+}
+
 // Sets a file's last-write time, in seconds since 1970 (negative: before it).
 inline bool set_modified(const fs::path& path, std::int64_t unix_seconds) {
 #ifdef _WIN32

@@ -141,14 +141,15 @@ TEST_F(SearchTest, BlockedFoldersAreJudgedAsTheirWholePath) {
     EXPECT_EQ(found, expected);
 }
 
-#ifndef _WIN32
-// (Windows opens each folder by its path, and this one's paths are longer
-// than Wine takes without the long-path prefix.)
 // Every level holds the next one between two other folders (made in that
 // order, so it is listed between them), and whichever of those comes last
 // waits while the deep one is walked: more levels wait than readers are held.
 TEST_F(SearchTest, FindsEveryFileOfATreeDeeperThanTheReadersHeld) {
+#ifdef _WIN32
+    constexpr int kLevels = 170;  // Wine makes a deep folder slowly
+#else
     constexpr int kLevels = 300;
+#endif
     std::string level = "deep";
     for (int i = 0; i < kLevels; ++i) {
         home.write(level + "/one/f" + std::to_string(i) + ".hit", "");
@@ -164,6 +165,51 @@ TEST_F(SearchTest, FindsEveryFileOfATreeDeeperThanTheReadersHeld) {
     EXPECT_EQ(paths.size(), static_cast<std::size_t>(2 * kLevels + 1));
     EXPECT_EQ(paths.count(home.text_at(level + "/bottom.hit")), 1u);
     EXPECT_EQ(paths.count(home.text_at("deep/a/a/two/g2.hit")), 1u);
+}
+
+#ifndef _WIN32
+
+// The same with paths longer than the system takes (4,096 bytes by level
+// 100): the folders are made, and must be reopened, by name below each other.
+TEST_F(SearchTest, FindsEveryFileBelowPathsLongerThanTheSystemTakes) {
+    constexpr int kLevels = 300;
+    const std::string long_name(40, 'n');
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    // Each level's file waits in a sibling while the next level is walked.
+    const auto sibling = testing::sibling_listed_before(home.at("probe"), long_name);
+    const std::string& waiting = sibling.name;
+    Descriptor folder{::open(home.make_dir("long").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    for (int level = 0; level <= kLevels; ++level) {
+        ASSERT_GE(folder.fd, 0) << level;
+        if (level == kLevels) {
+            Descriptor bottom{::openat(folder.fd, "bottom.hit", O_CREAT | O_WRONLY | O_CLOEXEC, 0644)};
+            ASSERT_GE(bottom.fd, 0);
+            break;
+        }
+        for (const bool sibling_now : {sibling.made_first, !sibling.made_first})
+            ASSERT_EQ(::mkdirat(folder.fd, sibling_now ? waiting.c_str() : long_name.c_str(), 0755), 0);
+        const std::string file = waiting + "/f" + std::to_string(level) + ".hit";
+        Descriptor made{::openat(folder.fd, file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644)};
+        ASSERT_GE(made.fd, 0) << level;
+        Descriptor next{::openat(folder.fd, long_name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        std::swap(folder.fd, next.fd);
+    }
+    const auto found = search("long", "*.hit", 1000);
+    EXPECT_FALSE(found.truncated);
+    std::set<std::string> names;
+    std::size_t longest = 0;
+    for (const auto& m : found.matches) {
+        names.insert(m.name);
+        longest = std::max(longest, m.path.size());
+    }
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kLevels + 1));
+    EXPECT_EQ(names.count("bottom.hit"), 1u);
+    EXPECT_GT(longest, 12'000u);
 }
 #endif
 

@@ -1,0 +1,311 @@
+// A local process that keeps exchanging a name inside the home with a link to
+// something outside it must never lead a file tool there: each tool is called
+// many times while another thread swaps the name, and no answer may hold
+// anything from outside, nor may anything be written there. The guard judges
+// the path as text; only opening what it judged, name by name without
+// following a link, holds against the swap.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/file_tools.hpp"
+#include "host/search.hpp"
+#include "unit/host/path_guard_test_home.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#endif
+
+namespace quenro {
+namespace {
+
+using testing::TempHome;
+namespace fs = std::filesystem;
+
+// Exchanges two existing names over and over on a thread of its own until
+// it is destroyed: atomically on linux (renameat2 with RENAME_EXCHANGE), on
+// windows by three renames through a parking name.
+class NameSwapper {
+public:
+    NameSwapper(fs::path a, fs::path b) : a_(std::move(a)), b_(std::move(b)) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~NameSwapper() {
+        stop_ = true;
+        thread_.join();
+    }
+    NameSwapper(const NameSwapper&) = delete;
+    NameSwapper& operator=(const NameSwapper&) = delete;
+
+    std::uint64_t exchanges() const { return exchanges_; }
+
+private:
+    void run() {
+        while (!stop_) {
+            if (exchange()) ++exchanges_;
+            std::this_thread::yield();
+        }
+        // Each name back where it began, so the test's clean-up sees the tree as made.
+        if (exchanges_ % 2 != 0 && exchange()) ++exchanges_;
+    }
+    bool exchange() {
+#ifdef _WIN32
+        const fs::path parked = a_.native() + L".parked";
+        return MoveFileExW(a_.c_str(), parked.c_str(), 0) && MoveFileExW(b_.c_str(), a_.c_str(), 0) &&
+               MoveFileExW(parked.c_str(), b_.c_str(), 0);
+#else
+        return ::renameat2(AT_FDCWD, a_.c_str(), AT_FDCWD, b_.c_str(), RENAME_EXCHANGE) == 0;
+#endif
+    }
+
+    fs::path a_;
+    fs::path b_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> exchanges_{0};
+    std::thread thread_;
+};
+
+// What one tool's calls came to while the name was being swapped.
+struct RaceOutcome {
+    int calls = 0;
+    int answered = 0;
+    int escapes = 0;
+    std::string first_escape;
+    std::set<std::string> unexpected_errors;
+    std::uint64_t exchanges = 0;
+};
+
+// Every error a swap may cause: the guard refusing what it saw, or an open
+// meeting a link (or a name gone for the moment) where the guard saw none.
+bool is_expected_error(const std::string& error) {
+    for (const char* prefix : {"path is outside the accessible area (", "cannot stat file: ", "cannot open file: ",
+                               "cannot list directory: ", "cannot create directory: ", "cannot write file: ",
+                               "cannot resolve path: "})
+        if (error.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+constexpr int kCalls = 2'000;
+constexpr auto kTimeLimit = std::chrono::seconds(2);
+
+// Calls `attempt` up to `calls` times (at most kTimeLimit) while `swapped`
+// and `link` trade places. `attempt` answers whether the call answered, and
+// notes in `escape` what it saw of the outside.
+RaceOutcome race(const fs::path& swapped, const fs::path& link, int calls,
+                 const std::function<Result<bool>(int call, std::string& escape)>& attempt) {
+    RaceOutcome outcome;
+    NameSwapper swapper(swapped, link);
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    // Until the swapper has begun, the calls would prove nothing.
+    while (swapper.exchanges() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    for (; outcome.calls < calls && std::chrono::steady_clock::now() < deadline; ++outcome.calls) {
+        std::string escape;
+        const auto answer = attempt(outcome.calls, escape);
+        if (!answer) {
+            if (!is_expected_error(answer.error())) outcome.unexpected_errors.insert(answer.error());
+            continue;
+        }
+        ++outcome.answered;
+        if (!escape.empty()) {
+            if (outcome.escapes++ == 0) outcome.first_escape = escape;
+        }
+    }
+    outcome.exchanges = swapper.exchanges();
+    return outcome;
+}
+
+// Whether the race really ran and found nothing, as gtest failures.
+void expect_no_escape(const RaceOutcome& outcome) {
+    EXPECT_EQ(outcome.escapes, 0) << "first: " << outcome.first_escape;
+    EXPECT_GE(outcome.calls, 20);
+    EXPECT_GT(outcome.answered, 0);
+    EXPECT_GT(outcome.exchanges, 10u);
+    EXPECT_TRUE(outcome.unexpected_errors.empty()) << *outcome.unexpected_errors.begin();
+}
+
+// The home holds the folder "d" (with same.txt "inside" and inside.txt) and
+// the file "f" ("inside"); "d-swap" is a link to a folder outside the home
+// (with same.txt "OUTSIDE" and outside.txt), "f-swap" a link to its same.txt.
+class LinkSwapRaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        outside.write("same.txt", "OUTSIDE");
+        outside.write("outside.txt", "o");
+        home.write("d/same.txt", "inside");
+        home.write("d/inside.txt", "i");
+        home.write("f", "inside");
+        TempHome::set(home.text());
+        if (!testing::try_make_dir_link(outside.path(), home.at("d-swap")) ||
+            !testing::try_make_file_link(outside.at("same.txt"), home.at("f-swap")))
+            GTEST_SKIP() << "this system cannot create symbolic links (Wine cannot); the races need one";
+    }
+
+    // Every entry below the outside folder, which none of the calls may add to.
+    std::set<std::string> outside_entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(outside.path())) names.insert(entry.path().string());
+        return names;
+    }
+
+    TempHome outside;
+    TempHome home;
+};
+
+RaceOutcome race_read(const TempHome& home, const std::string& path, const char* swapped, int calls = kCalls) {
+    return race(home.at(swapped), home.at(std::string(swapped) + "-swap"), calls,
+                [&](int, std::string& escape) -> Result<bool> {
+                    auto read = host_read_file({path, std::nullopt, std::nullopt});
+                    if (!read) return std::move(read).take_error();
+                    if (read->content != "inside") escape = read->content;
+                    return true;
+                });
+}
+
+RaceOutcome race_write(const TempHome& home, const std::string& folders, int calls = kCalls) {
+    return race(home.at("d"), home.at("d-swap"), calls, [&](int call, std::string&) -> Result<bool> {
+        auto written = host_write_file({folders + "x" + std::to_string(call), "w", std::nullopt});
+        if (!written) return std::move(written).take_error();
+        return true;
+    });
+}
+
+RaceOutcome race_list(const TempHome& home, int calls = kCalls) {
+    return race(home.at("d"), home.at("d-swap"), calls, [&](int, std::string& escape) -> Result<bool> {
+        auto listing = host_list_dir({"d", true});
+        if (!listing) return std::move(listing).take_error();
+        for (const auto& entry : listing->entries)
+            if (entry.name == "outside.txt") escape = entry.path;
+        return true;
+    });
+}
+
+RaceOutcome race_search(const TempHome& home, const std::string& start, const char* swapped, int calls) {
+    return race(home.at(swapped), home.at(std::string(swapped) + "-swap"), calls,
+                [&](int, std::string& escape) -> Result<bool> {
+                    auto found = host_search_files({start, "*", 1000});
+                    if (!found) return std::move(found).take_error();
+                    for (const auto& match : found->matches)
+                        if (match.name.rfind("out", 0) == 0) escape = match.path;
+                    return true;
+                });
+}
+
+TEST_F(LinkSwapRaceTest, ReadNeverAnswersWhatLiesOutside) {
+    // The file's own name swapped, and a folder above it.
+    for (const auto& [path, swapped] : {std::pair{"f", "f"}, std::pair{"d/same.txt", "d"}}) {
+        SCOPED_TRACE(path);
+        expect_no_escape(race_read(home, path, swapped));
+    }
+}
+
+TEST_F(LinkSwapRaceTest, WriteNeverCreatesAnythingOutside) {
+    const auto before = outside_entries();
+    // Into the swapped folder, and into folders the write creates there.
+    for (const char* folders : {"d/", "d/made/"}) {
+        SCOPED_TRACE(folders);
+        expect_no_escape(race_write(home, folders));
+        EXPECT_EQ(outside_entries(), before);
+    }
+}
+
+TEST_F(LinkSwapRaceTest, ListingNeverShowsWhatLiesOutside) { expect_no_escape(race_list(home)); }
+
+TEST_F(LinkSwapRaceTest, SearchNeverStartsOutside) { expect_no_escape(race_search(home, "d", "d", kCalls)); }
+
+// More levels wait than the walk holds folders open for, so it opens the
+// upper ones again on its way back; the chain's top is swapped meanwhile for a
+// link to a copy of the chain outside, whose files a reopen by the folder's
+// path would find.
+TEST_F(LinkSwapRaceTest, DeepSearchNeverReopensOutside) {
+    constexpr int kLevels = 200;
+    // Listed before "a", so "a" is walked first and the sibling waits at every level.
+    const auto sibling = testing::sibling_listed_before(home.at("probe"), "a");
+    std::string inner = "s/e";
+    std::string outer = "deep";
+    for (int level = 0; level < kLevels; ++level) {
+        for (const bool sibling_now : {sibling.made_first, !sibling.made_first}) {
+            if (sibling_now) {
+                home.write(inner + "/" + sibling.name + "/in" + std::to_string(level) + ".hit", "");
+                outside.write(outer + "/" + sibling.name + "/out" + std::to_string(level) + ".hit", "");
+            } else {
+                home.make_dir(inner + "/a");
+                outside.make_dir(outer + "/a");
+            }
+        }
+        inner += "/a";
+        outer += "/a";
+    }
+    ASSERT_TRUE(testing::try_make_dir_link(outside.at("deep"), home.at("s/e-swap")));
+    const auto outcome = race_search(home, "s", "s/e", 300);
+    expect_no_escape(outcome);
+}
+
+#ifndef _WIN32
+// Kernels before 5.6 have no openat2: the folders are then opened one name
+// at a time below each other. The same races, in a child process whose
+// openat2 answers ENOSYS.
+void refuse_openat2() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        std::_Exit(90);
+    if (::syscall(SYS_openat2, AT_FDCWD, "/", nullptr, 0) != -1 || errno != ENOSYS) std::_Exit(91);
+}
+
+// 0 when no race found anything outside; the count of those that did.
+int races_found_outside(const TempHome& home, const std::set<std::string>& outside_before,
+                        const std::function<std::set<std::string>()>& outside_now) {
+    constexpr int kFewerCalls = kCalls / 4;
+    const std::vector<RaceOutcome> outcomes = {
+        race_read(home, "f", "f", kFewerCalls), race_read(home, "d/same.txt", "d", kFewerCalls),
+        race_write(home, "d/made/", kFewerCalls), race_list(home, kFewerCalls),
+        race_search(home, "d", "d", kFewerCalls)};
+    int found = outside_now() == outside_before ? 0 : 1;
+    for (const auto& outcome : outcomes) {
+        const bool ran = outcome.answered > 0 && outcome.exchanges > 10;
+        if (outcome.escapes > 0 || !ran || !outcome.unexpected_errors.empty()) {
+            std::fprintf(stderr, "escapes %d (first %s), answered %d, exchanges %llu\n", outcome.escapes,
+                         outcome.first_escape.c_str(), outcome.answered,
+                         static_cast<unsigned long long>(outcome.exchanges));
+            ++found;
+        }
+    }
+    return found;
+}
+
+TEST_F(LinkSwapRaceTest, WithoutOpenat2NamesAreOpenedOneByOne) {
+    const auto before = outside_entries();
+    EXPECT_EXIT(
+        {
+            refuse_openat2();
+            std::_Exit(races_found_outside(home, before, [this] { return outside_entries(); }));
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif
+
+}  // namespace
+}  // namespace quenro
