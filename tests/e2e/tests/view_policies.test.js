@@ -242,7 +242,8 @@ describe("the view's policies", () => {
     const chips = () => driver.findElements(By.css(".scene-composer .composer-staged .staged"));
     if (video) {
       const chip = await findVisible(driver, By.css(".scene-composer .composer-staged .staged"), 20000);
-      assert.match(await chip.getText(), /screen-\d{4}-\d\d-\d\dT[\d-]+\.(webm|mp4)/);
+      // The name as its tooltip has it: the chip cuts a long one short, and the driver reads no cut text.
+      assert.match(await chip.findElement(By.css(".staged-name")).getAttribute("title"), /^screen-\d{4}-\d\d-\d\dT[\d-]+\.(webm|mp4)$/);
       await waitUntil(async () => !/%|…/.test(await chip.getText()), 20000, "the upload's end");
       assert.equal((await chip.getAttribute("class")).includes("fail"), false, await chip.getText());
       await screenshot(app, "screen-staged");
