@@ -9,6 +9,7 @@ debian_packages=(
   cmake ninja-build pkg-config g++ make
   clang libclang-rt-14-dev
   libgtk-4-dev libwebkitgtk-6.0-dev webkit2gtk-driver
+  gstreamer1.0-plugins-bad  # the window engine's media recorder: its transcoding bin and an AAC encoder
   libboost1.81-dev libcurl4-openssl-dev nlohmann-json3-dev
   libsodium-dev libbrotli-dev brotli
   libgtest-dev libgmock-dev libbenchmark-dev

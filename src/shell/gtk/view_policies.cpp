@@ -141,7 +141,9 @@ void ViewPolicies::attach(WebKitWebView* view) {
 }
 
 // The composer's voice input and screen recorder need media streams and
-// display capture, which this engine leaves off unless asked.
+// display capture, which this engine leaves off unless asked. Its media
+// recorder is on already, but records only with GStreamer's "bad" plug-ins
+// installed (a transcoding bin and an AAC encoder for its default audio/mp4).
 void ViewPolicies::enable_media_capture() {
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_media_stream(settings, TRUE);

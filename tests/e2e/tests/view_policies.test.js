@@ -162,61 +162,95 @@ describe("the view's policies", () => {
     assert.ok(!shown.some((line) => line.includes("JavaScript")), JSON.stringify(shown));
   });
 
-  // Whether this engine's recorder can write any file at all: WebKitGTK on
-  // GStreamer 1.22 (Debian 12) has no recording pipeline, and then the
-  // composer must fail in its own words and let go of every device.
-  async function recorderWorks() {
-    return app.driver.executeAsyncScript(`const done = arguments[0];
-      navigator.mediaDevices.getUserMedia({ audio: true }).then((stream) => {
-        let works = true;
-        try { new MediaRecorder(stream).start(); } catch { works = false; }
-        stream.getTracks().forEach((track) => track.stop());
-        done(works);
-      }, (error) => done("no microphone: " + error.name));`);
-  }
   const errorLines = () => app.run(`return [...document.querySelectorAll(".scene-composer .composer-voice-error")].map((line) => line.textContent)`);
 
-  it("records voice in the composer and stops the microphone afterwards", async () => {
+  // Whether this engine's recorder writes video at all, asked of the engine
+  // itself with a shared screen of its own: WebKitGTK 2.50 puts GStreamer's
+  // autovideoflip (1.24 on) in front of every video encoder, so on an older
+  // GStreamer a video recording starts and stops but holds no data.
+  async function recordsVideo() {
+    const button = await app.run(
+      `const button = document.createElement("button");
+       button.textContent = "Probe";
+       button.style.cssText = "position: fixed; left: 40%; top: 40%; z-index: 100000; width: 120px; height: 40px;";
+       button.addEventListener("click", async () => {
+         button.remove();
+         try {
+           const stream = await navigator.mediaDevices.getDisplayMedia({ video: true });
+           const recorder = new MediaRecorder(stream, MediaRecorder.isTypeSupported("video/webm") ? { mimeType: "video/webm" } : {});
+           let size = 0;
+           recorder.ondataavailable = (event) => (size += event.data.size);
+           const stopped = new Promise((resolve) => (recorder.onstop = resolve));
+           recorder.start();
+           await new Promise((resolve) => setTimeout(resolve, 1500));
+           recorder.stop();
+           await stopped;
+           stream.getTracks().forEach((track) => track.stop());
+           window.__recordsVideo = size > 0;
+         } catch (error) {
+           window.__recordsVideo = error.name + ": " + error.message;
+         }
+       });
+       document.body.appendChild(button);
+       return button;`,
+    );
+    await clickElement(app, button);
+    let answer;
+    await waitUntil(async () => (answer = await app.run("return window.__recordsVideo")) != null, 30000, "the engine's video recording");
+    assert.equal(typeof answer, "boolean", `the engine records no shared screen: ${answer}`);
+    return answer;
+  }
+
+  it("records voice in the composer, transcribes it and stops the microphone afterwards", async () => {
     const { driver } = app;
     await openAppPage(driver, SCENE_PAGE);
     const mic = await findVisible(driver, By.css(".scene-composer .composer-mic"), 20000);
-    const works = await recorderWorks();
-    assert.equal(typeof works, "boolean", `the app page gets no microphone: ${works}`);
     await app.run(WATCH_TRACKS);
     await driver.executeScript("arguments[0].click()", mic);
-    if (works) {
-      await waitUntil(async () => (await mic.getAttribute("class")).includes("recording"), 15000, "voice recording");
-      await new Promise((resolve) => setTimeout(resolve, 1500));
-      await driver.executeScript("arguments[0].click()", mic);
-      const field = await findVisible(driver, By.css(".scene-composer textarea.composer-input"));
-      await waitUntil(async () => (await field.getAttribute("value")) === TRANSCRIPT, 20000, "the transcript in the text field");
-    } else {
-      await waitUntil(async () => (await errorLines()).length > 0, 15000, "the voice input's error line");
-      assert.deepEqual(await errorLines(), ["Could not access microphone"]);
-    }
+    await waitUntil(async () => (await mic.getAttribute("class")).includes("recording") || (await errorLines()).length > 0, 15000, "voice recording");
+    assert.deepEqual(await errorLines(), []);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await driver.executeScript("arguments[0].click()", mic);
+    // The stand-in service answers the transcript only for a recording that holds data.
+    const field = await findVisible(driver, By.css(".scene-composer textarea.composer-input"));
+    await waitUntil(async () => (await field.getAttribute("value")) === TRANSCRIPT || (await errorLines()).length > 0, 20000, "the transcript in the text field");
+    assert.deepEqual(await errorLines(), []);
+    assert.equal(await field.getAttribute("value"), TRANSCRIPT);
+    await screenshot(app, "voice-transcribed");
     assert.deepEqual(await app.run(trackStates), ["getUserMedia audio ended"]);
+    // The transcript stays behind as the scene's draft; the later cases want an empty composer.
+    await driver.executeScript(
+      `Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(arguments[0], "");
+       arguments[0].dispatchEvent(new Event("input", { bubbles: true }));`,
+      field,
+    );
+    await waitUntil(async () => (await field.getAttribute("value")) === "", 10000, "the emptied text field");
   });
 
-  it("records the screen with voice and stops every track afterwards", async () => {
+  it("records the screen with voice, stages what the engine recorded and stops every track afterwards", async () => {
     const { driver } = app;
     await openAppPage(driver, SCENE_PAGE);
     const button = await findVisible(driver, By.css(".scene-composer .composer-screen"), 20000);
-    const works = await recorderWorks();
-    assert.equal(typeof works, "boolean", `the app page gets no microphone: ${works}`);
+    const video = await recordsVideo();
     await app.run(WATCH_TRACKS);
     // Display capture needs the user's own click.
     await clickElement(app, button);
-    if (works) {
-      await waitUntil(async () => (await button.getAttribute("class")).includes("recording"), 15000, "screen recording");
-      await new Promise((resolve) => setTimeout(resolve, 1500));
-      await driver.executeScript("arguments[0].click()", button);
+    await waitUntil(async () => (await button.getAttribute("class")).includes("recording") || (await errorLines()).length > 0, 15000, "screen recording");
+    assert.deepEqual(await errorLines(), []);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await driver.executeScript("arguments[0].click()", button);
+    const chips = () => driver.findElements(By.css(".scene-composer .composer-staged .staged"));
+    if (video) {
       const chip = await findVisible(driver, By.css(".scene-composer .composer-staged .staged"), 20000);
-      assert.match(await chip.getText(), /screen-\d{4}-\d\d-\d\dT[\d-]+\.(webm|mp4)/);
+      // The name as its tooltip has it: the chip cuts a long one short, and the driver reads no cut text.
+      assert.match(await chip.findElement(By.css(".staged-name")).getAttribute("title"), /^screen-\d{4}-\d\d-\d\dT[\d-]+\.(webm|mp4)$/);
       await waitUntil(async () => !/%|…/.test(await chip.getText()), 20000, "the upload's end");
       assert.equal((await chip.getAttribute("class")).includes("fail"), false, await chip.getText());
+      await screenshot(app, "screen-staged");
     } else {
-      await waitUntil(async () => (await errorLines()).length > 0, 15000, "the screen recorder's error line");
-      assert.deepEqual(await errorLines(), ["Could not start screen recording"]);
+      // Nothing recorded: the composer is idle again, stages nothing and shows no error.
+      await waitUntil(async () => (await button.getAttribute("title")) === "Record screen + voice", 20000, "the screen recorder idle again");
+      assert.deepEqual([(await chips()).length, await errorLines()], [0, []]);
     }
     const states = await app.run(trackStates);
     assert.ok(states.includes("getDisplayMedia video ended"), JSON.stringify(states));
