@@ -55,13 +55,44 @@ it("draws a snapshot of tens of thousands of file parts without holding the main
     const drawn = await page.evaluate(([count, k]) => window.snapshotBench.draw(count, k), [files, kind] as const);
     report(
       "snapshot",
-      `${files} ${kind} parts: longest task ${drawn.longestTask.toFixed(0)} ms, longest frame ${drawn.longestFrame.toFixed(0)} ms (goal: none over 200); answer to drawn ${drawn.elapsed.toFixed(0)} ms (parse ${drawn.steps.parse.toFixed(0)}, read ${drawn.steps.read.toFixed(0)}, draw ${drawn.steps.draw.toFixed(0)}), ${drawn.fileViews} file views drawn`,
+      `${files} ${kind} parts: longest task ${drawn.longestTask.toFixed(0)} ms, longest frame ${drawn.longestFrame.toFixed(0)} ms (goal: none over 200); answer to drawn ${drawn.elapsed.toFixed(0)} ms (read ${drawn.read.toFixed(0)}, draw ${drawn.draw.toFixed(0)}), ${drawn.fileViews} file views drawn`,
     );
-    const opened = await page.evaluate(() => window.snapshotBench.openMore());
-    if (opened !== null) {
-      report("snapshot", `  "more" pressed once: longest task ${opened.longestTask.toFixed(0)} ms, longest frame ${opened.longestFrame.toFixed(0)} ms, ${opened.fileViews} file views drawn`);
+    let worstPress = 0;
+    for (let press = 1; press <= 3; press++) {
+      const opened = await page.evaluate(() => window.snapshotBench.openMore());
+      if (opened === null) break;
+      worstPress = Math.max(worstPress, opened.longestTask, opened.longestFrame);
+      report("snapshot", `  "more" press ${press}: longest task ${opened.longestTask.toFixed(0)} ms, longest frame ${opened.longestFrame.toFixed(0)} ms, ${opened.fileViews} file views drawn`);
     }
     expect(drawn.fileViews).toBeGreaterThan(0);
-    if (!SMOKE) expect(Math.max(drawn.longestTask, drawn.longestFrame)).toBeLessThan(200);
+    if (!SMOKE) expect(Math.max(drawn.longestTask, drawn.longestFrame, worstPress)).toBeLessThan(200);
+  }
+});
+
+it("reads and draws answers of hundreds of megabytes and a part of tens without holding the main thread", async () => {
+  const page = await bench.open("snapshot");
+  await page.waitForFunction(() => window.snapshotBench !== undefined);
+  // QUENRO_BENCH_MB reads another size, to see how the cost grows.
+  const large = Number(process.env.QUENRO_BENCH_MB) || size(200, 4);
+  const cases = [
+    ["one-part", size(20, 2)],
+    ["long-messages", large],
+    ["short-messages", large],
+  ] as const;
+  for (const [kind, megabytes] of cases) {
+    const drawn = await page.evaluate(([k, mb]) => window.snapshotBench.drawLarge(k, mb), [kind, megabytes] as const);
+    report(
+      "snapshot",
+      `${megabytes} MB, ${kind}: longest task ${drawn.longestTask.toFixed(0)} ms, longest frame ${drawn.longestFrame.toFixed(0)} ms (goal: none over 200); answer to drawn ${drawn.elapsed.toFixed(0)} ms (read ${drawn.read.toFixed(0)}, draw ${drawn.draw.toFixed(0)}), ${drawn.messages} messages kept${drawn.note === null ? "" : ` ("${drawn.note}")`}`,
+    );
+    let worst = Math.max(drawn.longestTask, drawn.longestFrame);
+    if (kind === "one-part") {
+      const more = await page.evaluate(() => window.snapshotBench.showMoreText());
+      expect(more).not.toBeNull();
+      report("snapshot", `  "more characters" pressed once: longest task ${more!.longestTask.toFixed(0)} ms, longest frame ${more!.longestFrame.toFixed(0)} ms`);
+      worst = Math.max(worst, more!.longestTask, more!.longestFrame);
+    }
+    expect(drawn.messages).toBeGreaterThan(0);
+    if (!SMOKE) expect(worst).toBeLessThan(200);
   }
 });

@@ -112,40 +112,74 @@ describe("a snapshot's messages", () => {
   });
 });
 
-describe("a snapshot too long to read whole", () => {
+describe("a snapshot too long to keep whole", () => {
   const file = (i: number) => ({ type: "file", url: `https://x.test/f/${i}.png` });
   const files = (count: number) => Array.from({ length: count }, (_, i) => file(i));
   const said = (messages: ChatMessage[]) => messages.map((m) => m.leftOut ?? null);
+  const steps = (count: number) => Array.from({ length: count }, (_, i) => message([{ type: "text", text: `Step ${i}.` }], { id: `s${i}` }));
+  const waiting = (id: string) => tool({ id, name: "host_exec", status: "suspended", target: "client", input: { command: "ls" } });
+  const newestReply = message([waiting("run-ls")], { id: "newest" });
+  const ids = (messages: ChatMessage[]) => messages.map((m) => m.id);
 
-  // Each message read costs one of the limit, each of its parts one more.
-  it.each<[string, unknown[], number[], (ChatMessage["leftOut"] | null)[]]>([
-    ["a message just within the limit is read whole", [message(files(SNAPSHOT_READ_LIMIT - 1))], [SNAPSHOT_READ_LIMIT - 1], [null]],
-    ["a message past it keeps its first parts and counts the rest", [message(files(50_000))], [SNAPSHOT_READ_LIMIT - 1], [{ parts: 50_001 - SNAPSHOT_READ_LIMIT, messages: 0 }]],
+  // Each message kept costs one of the limit, each of its parts one more;
+  // what is kept is the newest, and what goes is counted.
+  it.each<[string, unknown[], { first: string; last: string; count: number; leftOut: (ChatMessage["leftOut"] | null)[] }]>([
     [
-      "the messages after the limit are counted on the last one read",
-      [message(files(SNAPSHOT_READ_LIMIT - 2)), message([], { id: "m2" }), message([file(0)], { id: "m3" }), message([], { id: "m4" })],
-      [SNAPSHOT_READ_LIMIT - 2, 0],
-      [null, { parts: 0, messages: 2 }],
+      "a long job keeps its newest messages and counts the earlier ones",
+      [...steps(9_990), newestReply],
+      { first: "s4991", last: "newest", count: 5_000, leftOut: [{ parts: 0, messages: 4_991 }, ...Array(4_999).fill(null)] },
     ],
     [
-      "a message cut short and the messages after it",
-      [message(files(SNAPSHOT_READ_LIMIT)), message([], { id: "m2" })],
-      [SNAPSHOT_READ_LIMIT - 1],
-      [{ parts: 1, messages: 1 }],
+      "only messages are counted, not the entries that are none",
+      [null, 5, { id: "x", role: "system" }, "text", ...steps(5_001)],
+      { first: "s1", last: "s5000", count: 5_000, leftOut: [{ parts: 0, messages: 1 }, ...Array(4_999).fill(null)] },
     ],
-  ])("%s", (_, raw, partCounts, leftOut) => {
+    ["a job just within the limit is kept whole", steps(5_000), { first: "s0", last: "s4999", count: 5_000, leftOut: Array(5_000).fill(null) }],
+    [
+      "a message of more parts than the limit keeps its newest parts and counts the rest",
+      [...steps(3), message(files(50_000), { id: "export" })],
+      { first: "export", last: "export", count: 1, leftOut: [{ parts: 50_001 - SNAPSHOT_READ_LIMIT, messages: 3 }] },
+    ],
+  ])("%s", (_, raw, { first, last, count, leftOut }) => {
     const read = snapshotMessages(raw);
-    expect(read.map((m) => m.parts.length)).toEqual(partCounts);
+    expect([read[0]!.id, read[read.length - 1]!.id, read.length]).toEqual([first, last, count]);
     expect(said(read)).toEqual(leftOut);
+  });
+
+  it("keeps a waiting call of a message it does not keep, and one among the parts it cuts", () => {
+    const early = message([{ type: "text", text: "Shall I list the folder?" }, waiting("early-call")], { id: "early" });
+    const read = snapshotMessages([early, ...steps(5_000)]);
+    expect(read[0]).toStrictEqual({ id: "early", role: "assistant", parts: [snapshotMessages([message([waiting("early-call")])])[0]!.parts[0]] });
+    expect(ids(read.slice(1, 3))).toEqual(["s0", "s1"]);
+    const [cut] = snapshotMessages([message([waiting("first-call"), ...files(SNAPSHOT_READ_LIMIT)])]);
+    expect(cut!.parts[0]).toMatchObject({ type: "tool", tool: { id: "first-call", status: "suspended" } });
+    expect([cut!.parts.length, cut!.leftOut]).toEqual([SNAPSHOT_READ_LIMIT, { parts: 1, messages: 0 }]);
   });
 
   it("never takes what is left out from the service", () => {
     expect(snapshotMessages([message([], { leftOut: { parts: 5, messages: 5 } })])).toStrictEqual([{ id: "m1", role: "assistant", parts: [] }]);
   });
 
-  it("says what was left out where the reading stopped, and folds the files it read", () => {
-    const { container } = render(<ChatMessageList messages={snapshotMessages([message(files(50_000)), message([], { id: "m2" })])} isStreaming={false} approve={noop} reject={noop} />);
-    expect(screen.getByRole("note").textContent).toBe(`${(50_001 - SNAPSHOT_READ_LIMIT).toLocaleString("en-US")} more parts and 1 more message of this job were not loaded.`);
+  it("says above the transcript what it left, and offers the newest reply's waiting call", () => {
+    render(<ChatMessageList messages={snapshotMessages([...steps(9_990), newestReply])} isStreaming={false} approve={noop} reject={noop} />);
+    const notes = screen.getAllByRole("note");
+    expect(notes.map((note) => note.textContent)).toEqual(["4,991 earlier messages of this job were not loaded."]);
+    const log = screen.getByRole("log");
+    expect(log.firstElementChild).toBe(notes[0]);
+    expect(screen.getByRole("button", { name: "Run" })).toBeTruthy();
+  });
+
+  it.each([
+    [1, "1 earlier message of this job was not loaded."],
+    [2, "2 earlier messages of this job were not loaded."],
+  ])("words %i earlier message apart", (count, text) => {
+    render(<ChatMessageList messages={snapshotMessages([...steps(4_999 + count), newestReply])} isStreaming={false} approve={noop} reject={noop} />);
+    expect(screen.getByRole("note").textContent).toBe(text);
+  });
+
+  it("says above a message cut short what it left, and folds the files it kept", () => {
+    const { container } = render(<ChatMessageList messages={snapshotMessages([message([{ type: "text", text: "Every frame:" }, ...files(50_000)])])} isStreaming={false} approve={noop} reject={noop} />);
+    expect(screen.getByRole("note").textContent).toBe(`${(50_002 - SNAPSHOT_READ_LIMIT).toLocaleString("en-US")} earlier parts of this message were not loaded.`);
     expect(container.querySelectorAll(".quenro-chat-file")).toHaveLength(6);
     expect(screen.getByRole("button", { name: `▸ ${(SNAPSHOT_READ_LIMIT - 7).toLocaleString("en-US")} more files` })).toBeTruthy();
   });

@@ -1,6 +1,8 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import type { ToolCall } from "../src/chat/types";
+import type { ChatMessage, ToolCall } from "../src/chat/types";
+import { ChatMessageList } from "../src/chat/surface/ChatMessageList";
+import { sliceEnd, TEXT_SLICE } from "../src/chat/surface/textSlices";
 import { ChatComposer } from "../src/chat/surface/ChatComposer";
 import { ChatParts } from "../src/chat/surface/ChatParts";
 import { CreditsCard } from "../src/chat/surface/CreditsCard";
@@ -172,6 +174,10 @@ describe("a run of file parts", () => {
     ["of two thousand folds all but six", files(2_000), 6, "▸ 1,994 more files"],
     ["counts no part without an address", [...files(6), { type: "file", url: 5 }, { type: "file" }], 6, null],
     ["shows only web addresses among its first files", [{ type: "file", url: "javascript:alert(1)" }, ...files(7)], 6, "▸ 1 more file"],
+    ...(["data:image/png;base64,AAAA", "frame-1.png", "javascript:alert(1)", "mailto:a@x.test"] as const).map(
+      (address): [string, { type: string; url?: unknown }[], number, string | null] => [`counts no ${address.split(/[:,]/)[0]} address it would not draw`, [...files(6), ...Array.from({ length: 1_000 }, () => ({ type: "file", url: address }))], 6, null],
+    ),
+    ["counts only the web files among others", [...files(6), ...Array.from({ length: 1_000 }, (_, i) => ({ type: "file", url: `frame-${i}.png` })), ...files(4, 6)], 6, "▸ 4 more files"],
   ])("%s", (_, run, drawn, more) => {
     const { container } = render(<ChatParts parts={[{ type: "text", text: "Here they are." }, ...run]} role="assistant" approve={noop} reject={noop} />);
     expect(container.querySelectorAll(".quenro-chat-file")).toHaveLength(drawn);
@@ -197,11 +203,10 @@ describe("a run of file parts", () => {
       if (button.textContent!.includes("Show fewer")) break;
       fireEvent.click(button);
     }
-    const after = (opened: number) => Math.min(1_000, 6 + opened * FILES_PER_OPENING);
+    const presses = Math.ceil(994 / FILES_PER_OPENING);
+    const after = (opened: number) => 6 + opened * FILES_PER_OPENING;
     expect(steps).toEqual([
-      [6, "▸ 994 more files"],
-      [after(1), `▸ ${1_000 - after(1)} more files`],
-      [after(2), `▸ ${1_000 - after(2)} more files`],
+      ...Array.from({ length: presses }, (_, opened): [number, string] => [after(opened), `▸ ${(1_000 - after(opened)).toLocaleString("en-US")} more files`]),
       [1_000, "▾ Show fewer files"],
     ]);
     fireEvent.click(screen.getByRole("button", { name: "▾ Show fewer files" }));
@@ -213,6 +218,80 @@ describe("a run of file parts", () => {
     expect(container.querySelectorAll(".quenro-chat-files")).toHaveLength(2);
     expect(shown(container)).toEqual(["0.png", "1.png", "2.png", "3.png", "4.png", "5.png", "8.png", "9.png", "10.png"]);
     expect(screen.getByRole("button", { name: "▸ 2 more files" })).toBeTruthy();
+  });
+});
+
+describe("a text too long to draw at once", () => {
+  const paragraphs = (count: number) => Array.from({ length: count }, (_, i) => `Paragraph ${i} of the report, with **some** words.`).join("\n\n");
+  const drawnText = (container: HTMLElement) => container.textContent!.replace(/▸.*$/, "");
+
+  it.each([
+    ["a reply", "assistant", ".quenro-chat-md"],
+    ["a user's text", "user", ".quenro-chat-user-text"],
+  ] as const)("draws %s a slice at a time, each press the next one, until all is drawn", (_, role, slice) => {
+    const text = paragraphs(3_000);
+    const { container } = render(<ChatParts parts={[{ type: "text", text }]} role={role} approve={noop} reject={noop} />);
+    const presses: [number, string][] = [];
+    for (let more = screen.queryByRole("button", { name: /more characters$/ }); more !== null; more = screen.queryByRole("button", { name: /more characters$/ })) {
+      const drawn = drawnText(container).length;
+      presses.push([container.querySelectorAll(slice).length, more.textContent!]);
+      expect(drawn).toBeLessThanOrEqual(presses.length * TEXT_SLICE);
+      fireEvent.click(more);
+    }
+    expect(presses.map(([slices]) => slices)).toEqual(presses.map((_, i) => i + 1));
+    expect(presses[0]).toEqual([1, `▸ ${(text.length - sliceEnd(text, 0)).toLocaleString("en-US")} more characters`]);
+    // Every paragraph is drawn once, in order, none cut in two.
+    const drawn = [...container.querySelectorAll(slice)].map((el) => el.textContent).join("\n");
+    expect(drawn.match(/Paragraph \d+/g)).toEqual(text.match(/Paragraph \d+/g));
+  });
+
+  it("opens a long thought a slice at a time and peeks at its start only", () => {
+    const text = `${"Weighing the funnel. ".repeat(5_000)}END`;
+    const { container } = render(<ChatParts parts={[{ type: "reasoning", text }]} role="assistant" approve={noop} reject={noop} />);
+    expect(container.querySelector(".quenro-chat-reasoning-peek")!.textContent!.length).toBeLessThanOrEqual(400);
+    fireEvent.click(screen.getByRole("button", { name: /Thinking/ }));
+    expect(container.querySelector(".quenro-chat-reasoning-text")!.textContent!.length).toBeLessThan(TEXT_SLICE + 100);
+    expect(screen.getByRole("button", { name: /more characters$/ })).toBeTruthy();
+  });
+
+  it.each([
+    ["at the last paragraph break", `${"a".repeat(15)}\n\n${"b".repeat(10)}\n${"c".repeat(10)}`, 17],
+    ["else at the last line break", `${"a".repeat(12)}\n${"b".repeat(20)}`, 13],
+    ["else after the last blank", `${"a".repeat(12)} ${"b".repeat(20)}`, 13],
+    ["else at the size", "a".repeat(40), 20],
+    ["never inside a surrogate pair", `${"a".repeat(19)}😀${"a".repeat(20)}`, 19],
+    ["but not in the first half of it", `aa\n\n${"b".repeat(40)}`, 20],
+    ["at the end of a shorter text", "a\n\nb", 4],
+  ])("cuts a slice %s", (_, text, end) => {
+    expect(sliceEnd(text, 0, 20)).toBe(end);
+  });
+});
+
+describe("a transcript too long to draw at once", () => {
+  const conversation = (count: number): ChatMessage[] =>
+    Array.from({ length: count }, (_, i) => ({ id: `m${i}`, role: i % 2 === 0 ? "user" : "assistant", parts: [{ type: "text", text: `Message ${i}` }] }));
+  const drawnIds = (container: HTMLElement) => [...container.querySelectorAll(".quenro-chat-msg")].map((el) => el.textContent!.match(/Message (\d+)/)![1]);
+
+  it("draws its newest messages and each press on \"earlier\" a budget's worth more, in order", () => {
+    const messages = conversation(1_000);
+    const { container } = render(<ChatMessageList messages={messages} isStreaming={false} approve={noop} reject={noop} />);
+    const first = drawnIds(container);
+    expect(first.length).toBeGreaterThan(20);
+    expect(first.at(-1)).toBe("999");
+    const earlier = screen.getByRole("button", { name: /earlier messages$/ });
+    expect(earlier.textContent).toBe(`▴ Show ${1_000 - first.length} earlier messages`);
+    fireEvent.click(earlier);
+    const second = drawnIds(container);
+    expect(Math.abs(second.length - 2 * first.length)).toBeLessThanOrEqual(1);
+    expect(second.slice(-first.length)).toEqual(first);
+    while (screen.queryByRole("button", { name: /earlier message/ })) fireEvent.click(screen.getByRole("button", { name: /earlier message/ }));
+    expect(drawnIds(container)).toEqual(messages.map((_, i) => String(i)));
+  });
+
+  it("draws a short one whole", () => {
+    const { container } = render(<ChatMessageList messages={conversation(20)} isStreaming={false} approve={noop} reject={noop} />);
+    expect(drawnIds(container)).toHaveLength(20);
+    expect(screen.queryByRole("button", { name: /earlier message/ })).toBeNull();
   });
 });
 

@@ -1,5 +1,4 @@
 import { qualifiesForAutoRun } from "../host/autoRun";
-import { isObject } from "../widgets/values";
 import { backoffWait, FIRST_DELAY_MS, nextDelay, sleep } from "./backoffWait";
 import {
   errorFromAnswer,
@@ -27,8 +26,8 @@ import {
   snapshotUrl,
   toolOutputBody,
 } from "./requests";
-import { snapshotMessages } from "./snapshotMessages";
-import type { ChatEvent, ChatMessage, JobSnapshot, ToolCall } from "./types";
+import { readSnapshotAnswer, type SnapshotAnswer } from "./snapshotAnswer";
+import type { ChatEvent, ChatMessage, ToolCall } from "./types";
 import { isToolPart } from "./types";
 
 export type ClientToolRunner = (call: ToolCall) => Promise<{ output?: unknown } | { error: unknown }>;
@@ -336,29 +335,20 @@ export class ChatEngine {
     }
   }
 
-  private async fetchSnapshot(op: Operation): Promise<JobSnapshot> {
+  private async fetchSnapshot(op: Operation): Promise<SnapshotAnswer> {
     const options = this.options();
     const answer = await fetch(snapshotUrl(options.baseUrl, this.jobId!), { headers: authHeader(options), signal: op.abort.signal });
     if (!answer.ok) throw await errorFromAnswer(answer);
-    // Read whole first, so a body that breaks off counts as the network
-    // failure it is, and only a body read whole can be unreadable.
-    const body = await answer.text();
+    const read = await readSnapshotAnswer(answer, op.abort.signal);
     op.abort.signal.throwIfAborted();
-    let snapshot: unknown;
-    try {
-      snapshot = JSON.parse(body);
-    } catch {
-      throw new UnreadableSnapshotError();
-    }
-    if (!isObject(snapshot)) throw new UnreadableSnapshotError();
-    return snapshot as JobSnapshot;
+    return read;
   }
 
   // Takes the service's view of the job; answers whether the job still runs.
-  private applySnapshot(snapshot: JobSnapshot): boolean {
+  private applySnapshot({ fields: snapshot, messages }: SnapshotAnswer): boolean {
     const hash = typeof snapshot.stateHash === "string" && snapshot.stateHash !== "" ? snapshot.stateHash : null;
-    if (Array.isArray(snapshot.messages) && (hash === null || hash !== this.lastHash)) {
-      this.list.replace(snapshotMessages(snapshot.messages));
+    if (messages !== null && (hash === null || hash !== this.lastHash)) {
+      this.list.replace(messages);
       this.lastHash = hash;
     }
     const active = typeof snapshot.activeResponseId === "string" && snapshot.activeResponseId !== "" ? snapshot.activeResponseId : null;

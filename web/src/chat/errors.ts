@@ -32,6 +32,15 @@ export class UnreadableSnapshotError extends Error {
   }
 }
 
+// A snapshot answer longer than the chat reads (see snapshotAnswer). Asking
+// again would answer the same, so the following of the job ends with it.
+export class SnapshotTooLargeError extends Error {
+  constructor() {
+    super("This job is too large to load here.");
+    this.name = "SnapshotTooLargeError";
+  }
+}
+
 export const NO_SCENE = "ChatSurface: `scene` is required when starting a new conversation";
 export const NO_RESPONSE_ID = "useQuenroChat: cannot resume — no response_id captured yet (send a message first)";
 export const NO_BODY = "no response body";
@@ -58,12 +67,13 @@ export function isAbort(error: unknown, signal?: AbortSignal): boolean {
 export type FailureKind = "abort" | "final" | "retry";
 
 // What a failed snapshot means for the follow loop: an abort stops it
-// silently, a refusal of the service (below 500) ends it with the error, and
+// silently, a refusal of the service (below 500) or an answer too large to
+// read ends it with the error, and
 // anything else (network, a service error, a body that is not a JSON object)
 // is worth another try; the loop bounds the tries of the last.
 export function snapshotFailureKind(error: unknown, signal?: AbortSignal): FailureKind {
   if (isAbort(error, signal)) return "abort";
-  if (error instanceof HttpError && error.status < 500) return "final";
+  if ((error instanceof HttpError && error.status < 500) || error instanceof SnapshotTooLargeError) return "final";
   return "retry";
 }
 

@@ -1,47 +1,118 @@
 import { finiteNumber, isObject, nonEmptyText, text } from "../widgets/values";
 import { targetAddress } from "./toolAddress";
-import type { ChatMessage, ChatPart, ToolCall } from "./types";
+import { isToolPart, type ChatMessage, type ChatPart, type ToolCall } from "./types";
 
-// At most this many entries, messages and parts together, are read from
-// one snapshot, in order. A job's conversation stays far below it; a
-// snapshot past it would hold the page while it is read and drawn. What is
-// past it is not dropped unsaid: the last message read counts its parts
-// and the messages that were left (`leftOut`), and the transcript says so.
+// At most this many entries, messages and parts together, are kept of one
+// snapshot, and at most this many characters of its messages' text: a job's
+// conversation stays far below both, and a snapshot past them would hold the
+// page while it is read and drawn. The newest are kept, so a long job can
+// still be followed and answered; what is left is not dropped unsaid: the
+// first message kept counts the earlier messages, and a message cut short
+// counts its earlier parts (`leftOut`), and the transcript says so.
 export const SNAPSHOT_READ_LIMIT = 10_000;
+export const SNAPSHOT_KEEP_CHARS = 32 * 1024 * 1024;
 
-// The messages of a job snapshot in the shape the list needs. A snapshot is
-// read as strictly as a stream: entries that are not messages are left out,
-// parts are always a list, texts are texts, and a call's record holds only
-// what its fields can be. So a damaged snapshot shows less instead of
-// breaking the chat.
-export function snapshotMessages(raw: readonly unknown[]): ChatMessage[] {
-  const messages: ChatMessage[] = [];
-  let budget = SNAPSHOT_READ_LIMIT;
-  for (let at = 0; at < raw.length; at++) {
-    const entry = raw[at];
-    if (!isObject(entry)) continue;
-    const { id, role, createdAt } = entry;
-    if (typeof id !== "string" || (role !== "user" && role !== "assistant")) continue;
-    if (budget === 0) {
-      const last = messages[messages.length - 1]!;
-      last.leftOut = { parts: last.leftOut?.parts ?? 0, messages: raw.length - at };
-      break;
-    }
-    budget--;
-    const parts: ChatPart[] = [];
-    const message: ChatMessage = { id, role, parts };
-    if (Array.isArray(entry.parts)) {
-      let next = 0;
-      for (; next < entry.parts.length && budget > 0; next++, budget--) {
-        const read = snapshotPart(entry.parts[next]);
-        if (read !== null) parts.push(read);
-      }
-      if (next < entry.parts.length) message.leftOut = { parts: entry.parts.length - next, messages: 0 };
-    }
-    if (typeof createdAt === "string") message.createdAt = createdAt;
-    messages.push(message);
+// Calls that wait for an answer are kept even from the messages that are
+// not, since the job goes nowhere until they are answered; up to this many.
+const WAITING_KEPT = 1_000;
+
+interface Kept {
+  message: ChatMessage;
+  chars: number;
+}
+
+const isWaiting = (part: ChatPart) => isToolPart(part) && part.tool.status === "suspended";
+
+// The newest messages of a snapshot, kept as its entries are read one by
+// one, oldest first out, so that what is held never passes the limits.
+export class NewestMessages {
+  private kept: (Kept | undefined)[] = [];
+  private head = 0;
+  private chars = 0;
+  private entries = 0;
+  private readonly waiting: ChatMessage[] = [];
+  private waitingCalls = 0;
+  private dropped = 0;
+
+  // One entry and the length of its text in the answer.
+  add(entry: unknown, chars: number): void {
+    const message = snapshotMessage(entry);
+    if (message === null) return;
+    this.kept.push({ message, chars });
+    this.chars += chars;
+    this.entries += 1 + message.parts.length;
+    while ((this.chars > SNAPSHOT_KEEP_CHARS || this.entries > SNAPSHOT_READ_LIMIT) && this.kept.length - this.head > 1) this.dropOldest();
   }
-  return messages;
+
+  // An entry too long to be read at all. What is kept stays the newest run
+  // of the job, so the entries before it go too, and every one of them is
+  // an earlier one the note counts.
+  skip(): void {
+    while (this.kept.length > this.head) this.dropOldest();
+    this.dropped++;
+  }
+
+  messages(): ChatMessage[] {
+    const kept = this.kept.slice(this.head).map((k) => k!.message);
+    // Only a message kept alone can hold more than the limit.
+    if (this.entries > SNAPSHOT_READ_LIMIT) kept[0] = newestParts(kept[0]!, SNAPSHOT_READ_LIMIT - 1);
+    const messages = [...this.waiting, ...kept];
+    if (this.dropped > 0 && messages.length > 0) messages[0] = { ...messages[0]!, leftOut: { parts: messages[0]!.leftOut?.parts ?? 0, messages: this.dropped } };
+    return messages;
+  }
+
+  private dropOldest(): void {
+    const { message, chars } = this.kept[this.head]!;
+    this.kept[this.head++] = undefined;
+    if (this.head > 1024 && this.head * 2 > this.kept.length) {
+      this.kept = this.kept.slice(this.head);
+      this.head = 0;
+    }
+    this.chars -= chars;
+    this.entries -= 1 + message.parts.length;
+    const waiting = message.parts.filter(isWaiting);
+    if (waiting.length === 0) {
+      this.dropped++;
+      return;
+    }
+    this.waiting.push({ ...message, parts: waiting });
+    this.waitingCalls += waiting.length;
+    while (this.waitingCalls > WAITING_KEPT) this.waitingCalls -= this.waiting.shift()!.parts.length;
+  }
+}
+
+// A message's newest `keep` parts, and the waiting calls among the others.
+function newestParts(message: ChatMessage, keep: number): ChatMessage {
+  const cut = message.parts.length - keep;
+  const parts = [...message.parts.slice(0, cut).filter(isWaiting), ...message.parts.slice(cut)];
+  return { ...message, parts, leftOut: { parts: message.parts.length - parts.length, messages: 0 } };
+}
+
+// The messages of a snapshot already read as a list, as NewestMessages keeps them.
+export function snapshotMessages(raw: readonly unknown[]): ChatMessage[] {
+  const newest = new NewestMessages();
+  for (const entry of raw) newest.add(entry, 0);
+  return newest.messages();
+}
+
+// One entry of a snapshot in the shape the list needs, or null when it is
+// not a message. A snapshot is read as strictly as a stream: parts are
+// always a list, texts are texts, and a call's record holds only what its
+// fields can be. So a damaged snapshot shows less instead of breaking the chat.
+export function snapshotMessage(entry: unknown): ChatMessage | null {
+  if (!isObject(entry)) return null;
+  const { id, role, createdAt } = entry;
+  if (typeof id !== "string" || (role !== "user" && role !== "assistant")) return null;
+  const parts: ChatPart[] = [];
+  if (Array.isArray(entry.parts)) {
+    for (const raw of entry.parts) {
+      const read = snapshotPart(raw);
+      if (read !== null) parts.push(read);
+    }
+  }
+  const message: ChatMessage = { id, role, parts };
+  if (typeof createdAt === "string") message.createdAt = createdAt;
+  return message;
 }
 
 function snapshotPart(part: unknown): ChatPart | null {

@@ -35,8 +35,9 @@ export interface ChatMessage {
   role: "user" | "assistant";
   parts: ChatPart[];
   createdAt?: string;
-  // Set here, never by the service: what a snapshot held past the part of
-  // it this client reads, counted from this message on (see snapshotMessages).
+  // Set here, never by the service: what a snapshot held before the part of
+  // it this client keeps (see snapshotMessages): the earlier parts of this
+  // message, and, on the first message, the earlier messages of the job.
   leftOut?: { parts: number; messages: number };
 }
 

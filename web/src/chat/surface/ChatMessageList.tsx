@@ -1,11 +1,11 @@
-import { memo, useMemo } from "react";
+import { memo, useMemo, useState } from "react";
 import { CopyButton } from "../parts/CopyButton";
 import type { ChatMessage } from "../types";
 import { childrenByParent } from "./activity";
 import { ActivityFold } from "./ActivityFold";
 import type { RowCallbacks } from "./callbacks";
 import { ChatParts } from "./ChatParts";
-import { buildTranscript, callsOf, copyTextOf, leftOutText, runningRowText } from "./transcript";
+import { buildTranscript, callsOf, copyTextOf, DRAW_BUDGET, earlierMessagesText, earlierPartsText, firstDrawn, runningRowText } from "./transcript";
 import { useStickToBottom } from "./useStickToBottom";
 
 interface Props extends RowCallbacks {
@@ -23,9 +23,8 @@ function PersonIcon() {
   );
 }
 
-// Where a snapshot's reading stopped, the count of what it left.
-function LeftOutNote({ message }: { message: ChatMessage | undefined }) {
-  const text = message === undefined ? null : leftOutText(message);
+// What a snapshot held before what was kept.
+function LeftOutNote({ text }: { text: string | null }) {
   return text === null ? null : (
     <p className="quenro-chat-left-out" role="note">
       {text}
@@ -46,8 +45,8 @@ const MessageEntry = memo(function MessageEntry({ message, streaming, ...callbac
     const withAssets = message.parts.some((part) => part.type === "asset_selection");
     return (
       <div className={`quenro-chat-msg quenro-chat-msg-user${withAssets ? " quenro-chat-msg-user-with-assets" : ""}`}>
+        <LeftOutNote text={earlierPartsText(message)} />
         <ChatParts parts={message.parts} role="user" {...callbacks} />
-        <LeftOutNote message={message} />
         <div className="quenro-chat-meta">
           {copyText !== "" && <CopyButton text={copyText} />}
           <PersonIcon />
@@ -57,8 +56,8 @@ const MessageEntry = memo(function MessageEntry({ message, streaming, ...callbac
   }
   return (
     <div className="quenro-chat-msg quenro-chat-msg-assistant">
+      <LeftOutNote text={earlierPartsText(message)} />
       <ChatParts parts={message.parts} role="assistant" streaming={streaming} {...callbacks} />
-      <LeftOutNote message={message} />
       {copyText !== "" && !streaming && (
         <div className="quenro-chat-meta">
           <CopyButton text={copyText} />
@@ -80,7 +79,6 @@ function ActivityEntryView({ messages, streaming, ...callbacks }: FoldEntryProps
   return (
     <div className="quenro-chat-msg quenro-chat-msg-assistant">
       <ActivityFold calls={topLevel} children={children} streaming={streaming} {...callbacks} />
-      <LeftOutNote message={messages[messages.length - 1]} />
     </div>
   );
 }
@@ -92,14 +90,25 @@ const ActivityEntry = memo(
   (a, b) => a.streaming === b.streaming && a.approve === b.approve && a.reject === b.reject && a.render === b.render && sameMessages(a.messages, b.messages),
 );
 
+const count = new Intl.NumberFormat("en-US");
+
 export function ChatMessageList({ messages, isStreaming, emptyHint, approve, reject, render }: Props) {
-  const entries = useMemo(() => buildTranscript(messages, isStreaming), [messages, isStreaming]);
+  // Each press on "earlier messages" draws another budget's worth of them.
+  const [budgets, setBudgets] = useState(1);
+  const from = useMemo(() => firstDrawn(messages, budgets * DRAW_BUDGET), [messages, budgets]);
+  const entries = useMemo(() => buildTranscript(from === 0 ? messages : messages.slice(from), isStreaming), [messages, from, isStreaming]);
   const { ref, onScroll } = useStickToBottom<HTMLDivElement>([messages, isStreaming]);
   const running = runningRowText(messages, isStreaming);
   const callbacks = { approve, reject, render };
   return (
     <div ref={ref} className="quenro-chat-stream" role="log" aria-live="polite" aria-label="Conversation" onScroll={onScroll}>
       {messages.length === 0 && emptyHint && <p className="quenro-chat-empty">{emptyHint}</p>}
+      <LeftOutNote text={earlierMessagesText(messages)} />
+      {from > 0 && (
+        <button type="button" className="quenro-chat-fold-more quenro-chat-earlier" onClick={() => setBudgets(budgets + 1)}>
+          ▴ Show {count.format(from)} earlier message{from === 1 ? "" : "s"}
+        </button>
+      )}
       {entries.map((entry) => {
         if (entry.kind === "divider") {
           return (

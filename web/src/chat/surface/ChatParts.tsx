@@ -6,6 +6,7 @@ import { childrenByParent, FOLDED_ROWS } from "./activity";
 import { ActivityFold } from "./ActivityFold";
 import type { RowCallbacks } from "./callbacks";
 import { FileRow } from "./FileRow";
+import { LongText } from "./LongText";
 import { PartBoundary } from "./PartBoundary";
 import { ReasoningFold } from "./ReasoningFold";
 import { ReplyMarkdown } from "./ReplyMarkdown";
@@ -22,6 +23,9 @@ const textOf = (part: ChatPart): string => {
   const text = (part as { text?: unknown }).text;
   return typeof text === "string" ? text : "";
 };
+
+const plainText = (text: string) => <p className="quenro-chat-user-text">{text}</p>;
+const markdown = (text: string) => <ChatMarkdown text={text} />;
 
 // One message's parts, in order: text, thoughts, files, selected assets
 // and runs of tool calls.
@@ -44,8 +48,8 @@ export function ChatParts({ parts, role, streaming = false, ...callbacks }: Prop
     if (part.type === "text") {
       const text = textOf(part);
       if (text === "") continue;
-      if (role === "user") add(i, part, <p className="quenro-chat-user-text">{text}</p>);
-      else if (i < lastTool) add(i, part, <div className="quenro-chat-text-interstitial"><ChatMarkdown text={text} /></div>);
+      if (role === "user") add(i, part, <LongText text={text} render={plainText} />);
+      else if (i < lastTool) add(i, part, <div className="quenro-chat-text-interstitial"><LongText text={text} render={markdown} /></div>);
       else add(i, part, <ReplyMarkdown text={text} streaming={streaming && i === parts.length - 1} />);
     } else if (part.type === "reasoning") {
       const text = textOf(part);

@@ -1,4 +1,4 @@
-import { memo, useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { FileView } from "./FileView";
 import { FoldMore } from "./FoldMore";
 import { webAddress } from "./fileKind";
@@ -11,31 +11,29 @@ export const FOLDED_FILES = 6;
 // Each press on "more" draws at most this many further files, so opening a
 // run of thousands never holds the page for long either; once every file
 // is shown the button folds the run again.
-export const FILES_PER_OPENING = 400;
+export const FILES_PER_OPENING = 200;
 
 const File = memo(FileView);
 
-// The first `limit` parts that can be shown, and how many parts after them
-// name a file at all. Only what is drawn has its address read in full, so
-// a run of thousands costs little more than the few it shows; a part with
-// no text for an address shows nothing and is not counted.
-function firstFiles(urls: readonly unknown[], limit: number): { shown: string[]; rest: number } {
-  const shown: string[] = [];
-  let at = 0;
-  for (; at < urls.length && shown.length < limit; at++) {
-    const address = webAddress(urls[at]);
-    if (address !== null) shown.push(address);
+// The addresses of the run that are drawn at all: a part whose address is
+// not a web address shows nothing, so it is neither drawn nor counted.
+function drawnAddresses(urls: readonly unknown[]): string[] {
+  const addresses: string[] = [];
+  for (const url of urls) {
+    const address = webAddress(url);
+    if (address !== null) addresses.push(address);
   }
-  let rest = 0;
-  for (; at < urls.length; at++) if (typeof urls[at] === "string") rest++;
-  return { shown, rest };
+  return addresses;
 }
 
 // The files of one run of file parts, in one wrapping row.
 export function FileRow({ urls }: { urls: readonly unknown[] }) {
   const [limit, setLimit] = useState(FOLDED_FILES);
-  const { shown, rest } = firstFiles(urls, limit);
-  if (shown.length === 0) return null;
+  // Read once per run, not at every press on "more".
+  const addresses = useMemo(() => drawnAddresses(urls), [urls]);
+  if (addresses.length === 0) return null;
+  const shown = addresses.length > limit ? addresses.slice(0, limit) : addresses;
+  const rest = addresses.length - shown.length;
   const open = limit > FOLDED_FILES && rest === 0;
   return (
     <div className="quenro-chat-file-run">

@@ -9,6 +9,10 @@ function DocumentIcon() {
   );
 }
 
+// A picture's place is kept before it has loaded, so only those near the
+// view load, and one that arrives does not move everything after it.
+const THUMB_PX = 180;
+
 // One attached file, shown as what it is: a picture, a player or a link.
 export function FileView({ url }: { url: unknown }) {
   const address = webAddress(url);
@@ -18,7 +22,7 @@ export function FileView({ url }: { url: unknown }) {
   if (kind === "image") {
     return (
       <a className="quenro-chat-file quenro-chat-file-image" href={address} target="_blank" rel="noreferrer noopener">
-        <img src={address} alt={name} loading="lazy" />
+        <img src={address} alt={name} loading="lazy" decoding="async" width={THUMB_PX} height={THUMB_PX} />
       </a>
     );
   }

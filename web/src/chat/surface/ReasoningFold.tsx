@@ -1,4 +1,10 @@
 import { memo, useState } from "react";
+import { LongText } from "./LongText";
+
+// The one line shows no more than this, so only the start of a long text is read.
+const PEEK_CHARS = 400;
+const peek = (text: string) => text.slice(0, PEEK_CHARS).replace(/\s+/g, " ").trim();
+const plain = (slice: string) => slice;
 
 // What the model thought before it answered, folded to one line.
 export const ReasoningFold = memo(function ReasoningFold({ text }: { text: string }) {
@@ -10,12 +16,16 @@ export const ReasoningFold = memo(function ReasoningFold({ text }: { text: strin
           ✶
         </span>
         <span className="quenro-chat-reasoning-label">Thinking</span>
-        {!open && <span className="quenro-chat-reasoning-peek">{text.replace(/\s+/g, " ").trim()}</span>}
+        {!open && <span className="quenro-chat-reasoning-peek">{peek(text)}</span>}
         <span className="quenro-chat-reasoning-chevron" aria-hidden="true">
           {open ? "▾" : "▸"}
         </span>
       </button>
-      {open && <div className="quenro-chat-reasoning-text">{text}</div>}
+      {open && (
+        <div className="quenro-chat-reasoning-text">
+          <LongText text={text} render={plain} />
+        </div>
+      )}
     </div>
   );
 });

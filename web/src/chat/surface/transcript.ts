@@ -1,5 +1,6 @@
 import { isToolPart, type ChatMessage, type ToolCall } from "../types";
 import { dayLabel, localDayKey, messageTime } from "./dayLabel";
+import { TEXT_SLICE } from "./textSlices";
 
 export type TranscriptEntry =
   | { kind: "divider"; key: string; label: string }
@@ -84,12 +85,50 @@ export function copyTextOf(message: ChatMessage): string {
     .trim();
 }
 
-const counted = (count: number, word: string) => `${count.toLocaleString("en-US")} more ${word}${count === 1 ? "" : "s"}`;
+const earlier = (count: number, noun: string, of: string) =>
+  `${count.toLocaleString("en-US")} earlier ${noun}${count === 1 ? "" : "s"} of this ${of} ${count === 1 ? "was" : "were"} not loaded.`;
 
-// What a snapshot held past what was read, said where the reading stopped:
-// "40,001 more parts and 3 more messages of this job were not loaded."
-export function leftOutText(message: ChatMessage): string | null {
-  const { parts = 0, messages = 0 } = message.leftOut ?? {};
-  const pieces = [parts > 0 ? counted(parts, "part") : "", messages > 0 ? counted(messages, "message") : ""].filter((piece) => piece !== "");
-  return pieces.length === 0 ? null : `${pieces.join(" and ")} of this job were not loaded.`;
+// What a snapshot held before what was kept, said above the transcript
+// ("4,991 earlier messages of this job were not loaded.") and above a
+// message cut short.
+export function earlierMessagesText(messages: readonly ChatMessage[]): string | null {
+  const count = messages[0]?.leftOut?.messages ?? 0;
+  return count > 0 ? earlier(count, "message", "job") : null;
+}
+
+export function earlierPartsText(message: ChatMessage): string | null {
+  const count = message.leftOut?.parts ?? 0;
+  return count > 0 ? earlier(count, "part", "message") : null;
+}
+
+// What drawing the newest messages may cost at first, and each press on
+// "earlier messages" more: counted in characters of text (a long text
+// costs only its first slice), as much again for every message, and a
+// little for every other part, of which a message draws only a few before
+// it folds them. Measured in Chromium, a budget takes about 100 ms to draw.
+export const DRAW_BUDGET = 100_000;
+const MESSAGE_COST = 1_000;
+const PIECE_COST = 200;
+const PIECES_DRAWN = 12;
+
+function drawCost(message: ChatMessage): number {
+  let cost = MESSAGE_COST;
+  let pieces = 0;
+  for (const part of message.parts) {
+    const text = (part as { text?: unknown }).text;
+    if ((part.type === "text" || part.type === "reasoning") && typeof text === "string") cost += Math.min(text.length, TEXT_SLICE);
+    else if (pieces++ < PIECES_DRAWN) cost += PIECE_COST;
+  }
+  return cost;
+}
+
+// Where drawing begins: the newest messages that fit the budget, the last
+// one always.
+export function firstDrawn(messages: readonly ChatMessage[], budget: number): number {
+  let spent = 0;
+  for (let i = messages.length - 1; i >= 0; i--) {
+    spent += drawCost(messages[i]!);
+    if (spent > budget && i < messages.length - 1) return i + 1;
+  }
+  return 0;
 }
