@@ -1,6 +1,7 @@
 import type { Page, Route } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { expectAccessible, expectAccessibleAtRest } from "./axe";
+import { SNAPSHOT_READ_LIMIT } from "../src/chat/snapshotMessages";
 import { signedInPage, useBrowserTest } from "./harness";
 import { chatJobs, conversation, gaps, idle, ONE_PIXEL_PNG, openChat, requestTimes, say } from "./chatSteps";
 
@@ -186,39 +187,108 @@ describe("a snapshot the panel cannot take as it is", () => {
   });
 });
 
+// Every snapshot of the chat's job answers what `edit` makes of it.
+async function editSnapshots(page: Page, edit: (snapshot: { messages: unknown[] }) => void): Promise<void> {
+  await page.route(
+    (url) => isSnapshot(url),
+    async (route) => {
+      const real = await route.fetch();
+      const snapshot = await real.json();
+      edit(snapshot);
+      await route.fulfill({ response: real, body: JSON.stringify(snapshot), headers: { ...real.headers(), "content-type": "application/json" } });
+    },
+  );
+}
+
 describe("a snapshot of tens of thousands of files", () => {
-  it("shows the first files and what it left, opens the rest a step at a time, and keeps the composer", async () => {
+  it("shows the newest files and what it left, opens the rest a step at a time, and keeps the composer", async () => {
     const page = await openChat(ui, "reply");
     const files = Array.from({ length: 50_000 }, (_, i) => ({ type: "file", url: `https://files.quenro.test/export/frame-${i}.png` }));
     await page.route("https://files.quenro.test/**", (route) => route.fulfill({ status: 200, contentType: "image/png", body: ONE_PIXEL_PNG }));
-    await page.route(
-      (url) => isSnapshot(url),
-      async (route) => {
-        const real = await route.fetch();
-        const snapshot = await real.json();
-        snapshot.messages.push({ id: "export", role: "assistant", parts: [{ type: "text", text: "Every frame of the export:" }, ...files] });
-        await route.fulfill({ response: real, json: snapshot });
-      },
-    );
+    await editSnapshots(page, (snapshot) => snapshot.messages.push({ id: "export", role: "assistant", parts: [{ type: "text", text: "Every frame of the export:" }, ...files] }));
     await say(page, "Hello there");
     const more = page.getByRole("button", { name: /more files$/ });
     await more.waitFor({ timeout: 15_000 });
     await idle(page);
     const drawn = () => page.locator(".quenro-chat-file").count();
     expect(await drawn()).toBe(6);
-    // The files read are those before the reading's limit; the rest is said.
-    const said = (await page.getByRole("note").textContent())!;
-    expect(said).toMatch(/^[\d,]+ more parts of this job were not loaded\.$/);
-    const read = files.length - Number(said.split(" ")[0]!.replaceAll(",", ""));
+    // The files kept are the newest; the earlier parts and messages are said.
+    const said = await page.getByRole("note").allTextContents();
+    expect(said).toHaveLength(2);
+    expect(said[0]).toMatch(/^\d+ earlier messages? of this job (was|were) not loaded\.$/);
+    expect(said[1]).toMatch(/^[\d,]+ earlier parts of this message were not loaded\.$/);
+    const kept = files.length + 1 - Number(said[1]!.split(" ")[0]!.replaceAll(",", ""));
+    expect(await page.locator(".quenro-chat-file img").first().getAttribute("alt")).toBe(`frame-${files.length - kept}.png`);
     const count = (n: number) => n.toLocaleString("en-US");
-    expect(await more.textContent()).toBe(`▸ ${count(read - 6)} more files`);
+    expect(await more.textContent()).toBe(`▸ ${count(kept - 6)} more files`);
     expect(await page.getByText("Something broke while rendering.").count()).toBe(0);
     await expectAccessibleAtRest(page);
     await more.click();
-    await expect.poll(drawn).toBe(406);
-    expect(await more.textContent()).toBe(`▸ ${count(read - 406)} more files`);
+    await expect.poll(drawn).toBe(206);
+    expect(await more.textContent()).toBe(`▸ ${count(kept - 206)} more files`);
     await page.getByRole("textbox", { name: "Message" }).fill("Still here?");
     expect(await page.getByRole("button", { name: "Send" }).isEnabled()).toBe(true);
+  });
+
+  it("offers no more files where the rest of the run is no web address", async () => {
+    const page = await openChat(ui, "reply");
+    await page.route("https://files.quenro.test/**", (route) => route.fulfill({ status: 200, contentType: "image/png", body: ONE_PIXEL_PNG }));
+    const web = Array.from({ length: 6 }, (_, i) => ({ type: "file", url: `https://files.quenro.test/shot-${i}.png` }));
+    const other = Array.from({ length: 1_000 }, (_, i) => ({ type: "file", url: i % 2 === 0 ? "data:image/png;base64,AAAA" : `shot-${i}.png` }));
+    await editSnapshots(page, (snapshot) => snapshot.messages.push({ id: "shots", role: "assistant", parts: [{ type: "text", text: "The shots:" }, ...web, ...other] }));
+    await say(page, "Hello there");
+    await conversation(page).getByText("The shots:").waitFor({ timeout: 15_000 });
+    await idle(page);
+    expect(await page.locator(".quenro-chat-file").count()).toBe(6);
+    expect(await page.getByRole("button", { name: /more file/ }).count()).toBe(0);
+  });
+});
+
+describe("a job too long to keep whole", () => {
+  it("keeps its newest messages, says how many earlier ones it left, and offers the waiting call", async () => {
+    const page = await openChat(ui, "reply");
+    const steps = Array.from({ length: 9_990 }, (_, i) => ({ id: `step_${i}`, role: i % 2 === 0 ? "user" : "assistant", parts: [{ type: "text", text: `Step ${i}.` }] }));
+    const waiting = { id: "call_ls", name: "host_exec", status: "suspended", target: "client", input: { command: "ls" } };
+    await editSnapshots(page, (snapshot) => {
+      snapshot.messages.push(...steps, { id: "newest", role: "assistant", parts: [{ type: "text", text: "Shall I list the folder?" }, { type: "tool", tool: waiting }] });
+    });
+    await say(page, "Hello there");
+    await page.getByRole("button", { name: "Run" }).waitFor({ timeout: 15_000 });
+    await idle(page);
+    // The newest reply costs three of the limit (itself, its text, its
+    // call), each step two; the first turn's two messages go as well.
+    const keptSteps = Math.floor((SNAPSHOT_READ_LIMIT - 3) / 2);
+    const before = 2 + steps.length - keptSteps;
+    const note = conversation(page).getByRole("note");
+    expect(await note.textContent()).toBe(`${(before).toLocaleString("en-US")} earlier messages of this job were not loaded.`);
+    // Said above the transcript, before anything of it.
+    expect(await conversation(page).evaluate((log) => log.firstElementChild?.textContent)).toBe(await note.textContent());
+    expect(await conversation(page).getByText("Shall I list the folder?").isVisible()).toBe(true);
+    expect(await conversation(page).getByText("Step 9989.").count()).toBe(1);
+    expect(await conversation(page).getByText("Step 0.", { exact: true }).count()).toBe(0);
+    await expectAccessibleAtRest(page);
+  });
+
+  it("draws a reply of megabytes in part, the rest a press at a time, and keeps the composer", async () => {
+    const page = await openChat(ui, "reply");
+    const paragraph = "The signup funnel lost most visitors between the pricing page and the form. ".repeat(8);
+    const text = Array.from({ length: 33_000 }, (_, i) => `${i}: ${paragraph}`).join("\n\n");
+    expect(text.length).toBeGreaterThan(20_000_000);
+    await editSnapshots(page, (snapshot) => snapshot.messages.push({ id: "report", role: "assistant", parts: [{ type: "text", text: `# The report\n\n${text}` }] }));
+    await say(page, "Hello there");
+    const more = page.getByRole("button", { name: /more characters$/ });
+    await more.waitFor({ timeout: 30_000 });
+    await idle(page);
+    expect(await conversation(page).getByRole("heading", { name: "The report" }).isVisible()).toBe(true);
+    const drawn = () => conversation(page).evaluate((log) => log.textContent!.length);
+    const first = await drawn();
+    expect(first).toBeLessThan(40_000);
+    await more.click();
+    await expect.poll(drawn).toBeGreaterThan(first + 10_000);
+    expect(await drawn()).toBeLessThan(60_000);
+    await page.getByRole("textbox", { name: "Message" }).fill("Still here?");
+    expect(await page.getByRole("button", { name: "Send" }).isEnabled()).toBe(true);
+    await expectAccessibleAtRest(page);
   });
 });
 
