@@ -284,8 +284,23 @@ describe("a transcript too long to draw at once", () => {
     const second = drawnIds(container);
     expect(Math.abs(second.length - 2 * first.length)).toBeLessThanOrEqual(1);
     expect(second.slice(-first.length)).toEqual(first);
-    while (screen.queryByRole("button", { name: /earlier message/ })) fireEvent.click(screen.getByRole("button", { name: /earlier message/ }));
+    for (let earlier = container.querySelector("button.quenro-chat-earlier"); earlier !== null; earlier = container.querySelector("button.quenro-chat-earlier")) fireEvent.click(earlier);
     expect(drawnIds(container)).toEqual(messages.map((_, i) => String(i)));
+  });
+
+  it("takes nothing off the top while the conversation grows", () => {
+    const messages = conversation(1_000);
+    const view = render(<ChatMessageList messages={messages} isStreaming={false} approve={noop} reject={noop} />);
+    const first = drawnIds(view.container)[0];
+    const reply = (text: string): ChatMessage => ({ id: "reply", role: "assistant", parts: [{ type: "text", text }] });
+    for (const text of ["Message 1000 begins", `Message 1000 ${"goes on. ".repeat(3_000)}`]) {
+      view.rerender(<ChatMessageList messages={[...messages, reply(text)]} isStreaming approve={noop} reject={noop} />);
+      expect(drawnIds(view.container)[0]).toBe(first);
+    }
+    // A list without that message (a snapshot's newest) is drawn afresh.
+    const newest = conversation(1_000).slice(950).map((message) => ({ ...message, id: `snapshot-${message.id}` }));
+    view.rerender(<ChatMessageList messages={newest} isStreaming={false} approve={noop} reject={noop} />);
+    expect(drawnIds(view.container)[0]).toBe("950");
   });
 
   it("draws a short one whole", () => {

@@ -1,4 +1,4 @@
-import { memo, useMemo, useState } from "react";
+import { memo, useMemo, useRef, useState } from "react";
 import { CopyButton } from "../parts/CopyButton";
 import type { ChatMessage } from "../types";
 import { childrenByParent } from "./activity";
@@ -95,7 +95,15 @@ const count = new Intl.NumberFormat("en-US");
 export function ChatMessageList({ messages, isStreaming, emptyHint, approve, reject, render }: Props) {
   // Each press on "earlier messages" draws another budget's worth of them.
   const [budgets, setBudgets] = useState(1);
-  const from = useMemo(() => firstDrawn(messages, budgets * DRAW_BUDGET), [messages, budgets]);
+  // The first message drawn stays drawn while it is in the list, so a reply
+  // that grows, or the next turn, never takes messages off the top.
+  const firstId = useRef<string | null>(null);
+  const from = useMemo(() => {
+    const fits = firstDrawn(messages, budgets * DRAW_BUDGET);
+    const drawn = firstId.current === null ? -1 : messages.findIndex((message) => message.id === firstId.current);
+    return drawn >= 0 ? Math.min(drawn, fits) : fits;
+  }, [messages, budgets]);
+  firstId.current = messages[from]?.id ?? null;
   const entries = useMemo(() => buildTranscript(from === 0 ? messages : messages.slice(from), isStreaming), [messages, from, isStreaming]);
   const { ref, onScroll } = useStickToBottom<HTMLDivElement>([messages, isStreaming]);
   const running = runningRowText(messages, isStreaming);
