@@ -177,6 +177,13 @@ describe("a snapshot too long to keep whole", () => {
     expect(screen.getByRole("note").textContent).toBe(text);
   });
 
+  it("says above a run of calls cut short what it left", () => {
+    const calls = Array.from({ length: SNAPSHOT_READ_LIMIT + 5 }, (_, i) => tool({ id: `c${i}` }));
+    const { container } = render(<ChatMessageList messages={snapshotMessages([message(calls)])} isStreaming={false} approve={noop} reject={noop} />);
+    expect(screen.getByRole("note").textContent).toBe("6 earlier parts of this message were not loaded.");
+    expect(container.querySelector(".quenro-chat-activity")).not.toBeNull();
+  });
+
   it("says above a message cut short what it left, and folds the files it kept", () => {
     const { container } = render(<ChatMessageList messages={snapshotMessages([message([{ type: "text", text: "Every frame:" }, ...files(50_000)])])} isStreaming={false} approve={noop} reject={noop} />);
     expect(screen.getByRole("note").textContent).toBe(`${(50_002 - SNAPSHOT_READ_LIMIT).toLocaleString("en-US")} earlier parts of this message were not loaded.`);

@@ -78,6 +78,7 @@ function ActivityEntryView({ messages, streaming, ...callbacks }: FoldEntryProps
   const topLevel = calls.filter((call) => call.parentId === undefined);
   return (
     <div className="quenro-chat-msg quenro-chat-msg-assistant">
+      <LeftOutNote text={earlierPartsText(messages[0]!)} />
       <ActivityFold calls={topLevel} children={children} streaming={streaming} {...callbacks} />
     </div>
   );
