@@ -91,8 +91,6 @@ const ActivityEntry = memo(
   (a, b) => a.streaming === b.streaming && a.approve === b.approve && a.reject === b.reject && a.render === b.render && sameMessages(a.messages, b.messages),
 );
 
-const count = new Intl.NumberFormat("en-US");
-
 export function ChatMessageList({ messages, isStreaming, emptyHint, approve, reject, render }: Props) {
   // Each press on "earlier messages" draws another budget's worth of them.
   const [budgets, setBudgets] = useState(1);
@@ -115,7 +113,7 @@ export function ChatMessageList({ messages, isStreaming, emptyHint, approve, rej
       <LeftOutNote text={earlierMessagesText(messages)} />
       {from > 0 && (
         <button type="button" className="quenro-chat-fold-more quenro-chat-earlier" onClick={() => setBudgets(budgets + 1)}>
-          ▴ Show {count.format(from)} earlier message{from === 1 ? "" : "s"}
+          ▴ Show {from.toLocaleString("en-US")} earlier message{from === 1 ? "" : "s"}
         </button>
       )}
       {entries.map((entry) => {
