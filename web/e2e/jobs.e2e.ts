@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Frame, Page } from "playwright-core";
 import { expectAccessible } from "./axe";
-import { signedInPage, useBrowserTest } from "./harness";
+import { signInToken, signedInPage, useBrowserTest } from "./harness";
 
 const ui = useBrowserTest(signedInPage);
 
@@ -125,6 +125,49 @@ describe("job sheet", () => {
     expect((await frames()).sends).toEqual([]);
     expect(query(page).get("job")).toBe("job_announce");
   });
+});
+
+describe("approvals on the job page", () => {
+  // Grace is a member of the scene; Ada started the job.
+  async function asGrace(test: (page: Page) => Promise<void>): Promise<void> {
+    const { context, page } = await signedInPage(ui.stage, "grace@example.com");
+    try {
+      await page.goto(ui.stage.app.url + `${LAUNCH}?job=job_budget`);
+      await test(page);
+    } finally {
+      await context.close();
+    }
+  }
+
+  it("are a member's to give as much as the starter's", () =>
+    asGrace(async (page) => {
+      const frame = await jobFrame(page);
+      await frame.getByRole("button", { name: "Approve" }).click();
+      await frame.getByText("Approved", { exact: true }).waitFor();
+      await frame.locator(".turn.agent", { hasText: "Done: the podcast line now has $16,000" }).waitFor();
+      expect(await frame.locator(".note.error").count()).toBe(0);
+    }));
+
+  it("word a refused answer as a sentence of their own", () =>
+    asGrace(async (page) => {
+      const frame = await jobFrame(page);
+      // Ada answers first, so the step Grace sees no longer waits.
+      const { responseId, turns } = await frame.evaluate(() => JSON.parse(document.getElementById("boot")!.textContent!));
+      const step = turns.at(-1).steps.find((s: { state: string }) => s.state === "pending");
+      const ada = await signInToken(ui.stage);
+      const answered = await fetch(`${ui.stage.service.url}/v1/responses/${responseId}/approve_tool`, {
+        method: "POST",
+        headers: { Authorization: `Bearer ${ada}`, "Content-Type": "application/json" },
+        body: JSON.stringify({ tool_call_id: step.id, stream: true }),
+      });
+      expect(answered.status).toBe(200);
+      await answered.text();
+
+      await frame.getByRole("button", { name: "Approve" }).click();
+      const note = frame.locator(".note.error");
+      await expect.poll(() => note.textContent()).toBe("This step no longer waits for an answer. It may have been answered already.");
+      await expect.poll(() => frame.getByRole("button", { name: "Approve" }).isEnabled()).toBe(true);
+    }));
 });
 
 describe("all jobs", () => {
