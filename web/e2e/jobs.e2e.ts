@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Frame, Page } from "playwright-core";
 import { expectAccessible } from "./axe";
 import { signInToken, signedInPage, useBrowserTest } from "./harness";
+import { expectFitsNarrow } from "./narrow";
 
 const ui = useBrowserTest(signedInPage);
 
@@ -217,6 +218,18 @@ describe("schedules", () => {
     await expect.poll(() => triage(page).getAttribute("class")).toContain("pulse");
     await expect.poll(() => triage(page).textContent()).toContain("5 runs");
     await expectAccessible(page, { include: ".schedule-strip" });
+  });
+
+  it("fits a schedule with a long name into a phone-wide window, its menu button in view", async () => {
+    const made = await fetch(`${ui.stage.service.url}/api/subscriptions`, {
+      method: "POST",
+      headers: { Authorization: `Bearer ${await signInToken(ui.stage)}`, "Content-Type": "application/json" },
+      body: JSON.stringify({ graders: ["always"], scene_id: "scn_launch", stream: "timer:0 8 * * *", run: { prompt: "Check the press embargo every morning" } }),
+    });
+    expect(made.status).toBe(201);
+    const page = await openApp(LAUNCH);
+    await page.locator(".schedule-tile", { hasText: "Check the press embargo every morning" }).waitFor();
+    await expectFitsNarrow(page);
   });
 
   it("lists a schedule's runs newest first and opens one", async () => {
