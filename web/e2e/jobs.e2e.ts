@@ -59,6 +59,7 @@ describe("job sheet", () => {
       "/v2-chat/scn_launch", false, "noopener noreferrer",
     ]);
     await expectAccessible(page, { include: ".job-sheet" });
+    await expectFitsNarrow(page);
   });
 
   it("sends a follow-up from its composer, copies a link without the token and closes on Escape", async () => {
@@ -182,6 +183,7 @@ describe("all jobs", () => {
     await expect.poll(() => sheet.locator(".jobs-strip-card").count()).toBe(57);
     expect(await sheet.getByRole("button", { name: "Load more" }).count()).toBe(0);
     await expectAccessible(page, { include: ".sheet" });
+    await expectFitsNarrow(page);
     await sheet.locator(".jobs-strip-card", { hasText: "Tag interview #56" }).click();
     await page.locator(".job-sheet").waitFor();
     expect([query(page).get("job"), query(page).get("alljobs")]).toEqual(["job_tag_56", null]);
@@ -242,6 +244,7 @@ describe("schedules", () => {
     ]);
     expect(await sheet.locator(".runs-sheet-summary").textContent()).toMatch(/^Every 15 min · next in \d+s$/);
     await expectAccessible(page, { include: ".sheet" });
+    await expectFitsNarrow(page);
     await sheet.locator(".run-row").first().click();
     await page.locator(".job-sheet").waitFor();
     expect(query(page).get("job")).toBe("run_triage_4");
@@ -265,6 +268,7 @@ describe("history", () => {
     await page.keyboard.press("Escape");
     expect(await sheet.count()).toBe(1);
     await expectAccessible(page, { include: ".sheet" });
+    await expectFitsNarrow(page);
     await sheet.getByRole("button", { name: "Close" }).click();
     expect(asked).toEqual(["?limit=40"]);
 

@@ -29,7 +29,7 @@ export async function expectFitsNarrow(page: Page): Promise<void> {
 function pageFaults(): string[] {
   // Strips that scroll sideways by design: what lies past their edge is
   // reached by scrolling them.
-  const SIDEWAYS = ".job-strip, .markdown-table-wrap, pre";
+  const SIDEWAYS = ".job-strip, .all-jobs-filters, .markdown-table-wrap, pre";
   const name = (element: Element) =>
     element.tagName.toLowerCase() + [...element.classList].map((c) => "." + c).join("") + (element.getAttribute("aria-label") ? `[${element.getAttribute("aria-label")}]` : "");
   const faults: string[] = [];

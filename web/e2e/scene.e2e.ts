@@ -3,6 +3,7 @@ import type { Page, Request } from "playwright-core";
 import { expectAccessible } from "./axe";
 import { scrollTileUnderComposer, tilesOverComposer, unreachableItems } from "../../tests/e2e/lib/reach.js";
 import { signInToken, signedInPage, stored, useBrowserTest } from "./harness";
+import { expectFitsNarrow } from "./narrow";
 
 const ui = useBrowserTest(async (stage) => {
   const opened = await signedInPage(stage);
@@ -81,6 +82,7 @@ describe("scene pane", () => {
     await ui.page.locator(`.wt[data-asset-id="${id}"]`).waitFor();
     await expect.poll(() => stored(ui.page, "quenro.scene.scn_launch")).toContain("Launch FAQ");
     await expectAccessible(ui.page, { include: ".scene-pane" });
+    await expectFitsNarrow(ui.page);
   });
 
   it("shows the jobs, the schedules and the assets, hiding machinery and schedule runs", async () => {

@@ -186,6 +186,7 @@ describe("asset sheet", () => {
     await expect(sheet.locator(".sheet-table tbody tr").count()).resolves.toBe(3);
     await expect(sheet.locator(".sheet-table-footer").textContent()).resolves.toBe("Showing 3 of 5 rows");
     await expectAccessible(page, { include: ".asset-sheet" });
+    await expectFitsNarrow(page);
 
     // Rows are context in the scene: a click selects one.
     await sheet.locator('tr[data-anchor="row[tue]"]').click();
