@@ -8,7 +8,7 @@ import { expect } from "vitest";
 export const PHONE_WIDTH = 390;
 
 // What the page shows at the width it has now, as a list of faults.
-export async function narrowFaults(page: Page): Promise<string[]> {
+async function narrowFaults(page: Page): Promise<string[]> {
   return page.evaluate(pageFaults);
 }
 
@@ -42,7 +42,7 @@ function pageFaults(): string[] {
     const style = getComputedStyle(element);
     if (style.visibility === "hidden" || element.getClientRects().length === 0) continue;
     if (scrolls(style) && !element.matches(SIDEWAYS) && element.scrollWidth > element.clientWidth + 1) {
-      // Named by what reaches past its edge, innermost first.
+      // Named by the innermost of what reaches past its edge.
       const edge = element.getBoundingClientRect().left + element.clientWidth + 0.5;
       const past = [...element.querySelectorAll("*")].filter((e) => e.getBoundingClientRect().right > edge && !e.closest(SIDEWAYS));
       const culprits = past.filter((e) => !past.some((other) => other !== e && e.contains(other))).slice(0, 3).map(name);
