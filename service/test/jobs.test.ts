@@ -101,12 +101,15 @@ describe("seeded jobs", () => {
 });
 
 describe("approvals on the job page", () => {
-  for (const [name, approved, reply, stepState, podcasts] of [
-    ["approves", true, /^Done: the podcast line now has \$16,000/, "done", "$16,000"],
-    ["rejects", false, /^Understood, I left the budget as it is\./, "rejected", "$12,000"],
+  // The job's starter, or another member of its scene: they work on it together.
+  for (const [name, approved, email, reply, stepState, podcasts] of [
+    ["approves", true, "ada@example.com", /^Done: the podcast line now has \$16,000/, "done", "$16,000"],
+    ["rejects", false, "ada@example.com", /^Understood, I left the budget as it is\./, "rejected", "$12,000"],
+    ["as another member of the scene, approves", true, "grace@example.com", /^Done: the podcast line now has \$16,000/, "done", "$16,000"],
   ] as const) {
     it(`${name} the waiting step through the chat's own request, and the card follows`, async () => {
-      const boot = await pageBoot("job_budget");
+      const token = await h.signIn(email);
+      const boot = await pageBoot("job_budget", token);
       const waiting = boot.turns.at(-1);
       assert.equal(waiting.role, "agent");
       const step = waiting.steps.find((s: any) => s.state === "pending");
@@ -114,10 +117,10 @@ describe("approvals on the job page", () => {
       assert.match(boot.responseId, /^resp_/);
 
       const answer = approved
-        ? await h.call(`/v1/responses/${boot.responseId}/approve_tool?stream_detail=verbose`, { method: "POST", token: ada, body: { tool_call_id: step.id, stream: true } })
+        ? await h.call(`/v1/responses/${boot.responseId}/approve_tool?stream_detail=verbose`, { method: "POST", token, body: { tool_call_id: step.id, stream: true } })
         : await h.call("/v1/responses?stream_detail=verbose", {
             method: "POST",
-            token: ada,
+            token,
             body: { previous_response_id: boot.responseId, input: [{ type: "function_call_output", call_id: step.id, output: "user_declined" }], stream: true },
           });
       assert.equal(answer.status, 200);
@@ -135,13 +138,23 @@ describe("approvals on the job page", () => {
     });
   }
 
-  it("is the starter's to answer", async () => {
-    const boot = await pageBoot("job_budget");
+  it("is refused, as if it did not exist, to someone who cannot see the job's scene", async () => {
     const grace = await h.signIn("grace@example.com");
-    const step = boot.turns.at(-1).steps[0];
-    const answer = await h.call(`/v1/responses/${boot.responseId}/approve_tool`, { method: "POST", token: grace, body: { tool_call_id: step.id, stream: true } });
-    assert.equal(answer.status, 404);
-    assert.equal(pill((await sceneJobs()).find((j) => j.id === "job_budget")), "Review");
+    const started = await h.call("/v1/responses?stream_detail=verbose", { method: "POST", token: ada, body: { stream: true, input: "hello", scene_id: "scn_brand" } });
+    assert.equal(started.status, 200);
+    const responseId = /"id":"(resp_[^"]+)"/.exec(started.text)![1]!;
+    const jobId = started.headers.get("x-quenro-job-id")!;
+    for (const [path, method, body] of [
+      [`/v1/responses/${responseId}/approve_tool`, "POST", { tool_call_id: "call_x", stream: true }],
+      ["/v1/responses", "POST", { previous_response_id: responseId, input: [{ type: "function_call_output", call_id: "call_x", output: "user_declined" }], stream: true }],
+      ["/v1/responses", "POST", { stream: true, input: "me too", job_id: jobId }],
+      [`/v1/responses/${responseId}`, "GET", undefined],
+      [`/v2/jobs/${jobId}`, "GET", undefined],
+    ] as const) {
+      const answer = await h.call(path, { method, token: grace, body });
+      assert.equal(answer.status, 404, `${method} ${path}`);
+      assert.match(answer.json.error.message, /^(response|job) not found: /, `${method} ${path}`);
+    }
   });
 });
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { expectAccessible } from "./axe";
 import { signedInPage, stored, useBrowserTest } from "./harness";
+import { expectFitsNarrow } from "./narrow";
 
 const ui = useBrowserTest(signedInPage);
 
@@ -31,6 +32,7 @@ describe("app shell", () => {
     expect(await historyLength()).toBe(loadedHistory);
     expect(await stored(ui.page, "quenro.lastRootId")).toBe("wld_northwind");
     await expectAccessible(ui.page);
+    await expectFitsNarrow(ui.page);
   });
 
   it("starts from the last chosen world at /home", async () => {

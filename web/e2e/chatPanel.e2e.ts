@@ -2,6 +2,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { expectAccessibleAtRest as expectAccessible } from "./axe";
 import { SEED_EMAIL, signedInPage, useBrowserTest } from "./harness";
+import { expectFitsNarrow } from "./narrow";
 
 const ui = useBrowserTest(signedInPage);
 const SHOTS = process.env.QUENRO_SHOTS;
@@ -56,6 +57,7 @@ describe("the chat panel against the service", () => {
     const [turn] = await requests();
     expect(turn!.body).toMatchObject({ input: "How did the launch go?", scene_id: "scn_launch", program_mode: "program" });
     await expectAccessible(page);
+    await expectFitsNarrow(page);
     await shoot(page, "chat-reply");
   });
 

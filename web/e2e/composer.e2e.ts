@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { expectAccessible } from "./axe";
 import { signedInPage, useBrowserTest } from "./harness";
+import { expectFitsNarrow } from "./narrow";
 
 // Chromium's fake microphone plays a tone and needs no permission prompt.
 const ui = useBrowserTest(signedInPage, ["--use-fake-device-for-media-stream", "--use-fake-ui-for-media-stream"]);
@@ -42,6 +43,7 @@ describe("composer in the scene pane", () => {
     const chips = page.getByRole("list", { name: "Attachments" }).getByRole("listitem");
     await expect.poll(() => chips.allTextContents()).toEqual([expect.stringContaining("Storage is full"), expect.stringMatching(/draft\.pdf3\.0 MB×$/)]);
     await expectAccessible(page, { include: ".composer-wrap" });
+    await expectFitsNarrow(page);
 
     // The refused chip goes; the message can go out with the one that made it.
     await chips.first().getByRole("button", { name: "Remove attachment" }).click();

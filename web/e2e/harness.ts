@@ -194,23 +194,27 @@ export function stored(page: Page, key: string): Promise<string | null> {
   return page.evaluate((k) => localStorage.getItem(k), key);
 }
 
-// Signs the seeded user in through the service and hands the page its token,
-// for tests about what comes after the sign-in page.
-export async function signedInPage(stage: Stage): Promise<{ context: BrowserContext; page: Page }> {
-  const answer = (await (
-    await fetch(`${stage.service.url}/auth/login`, {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ email: SEED_EMAIL, password: SEED_PASSWORD }),
-    })
-  ).json()) as { token: string };
+// A seeded user's token, signed in through the service.
+export async function signInToken(stage: Stage, email = SEED_EMAIL): Promise<string> {
+  const answer = await fetch(`${stage.service.url}/auth/login`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ email, password: SEED_PASSWORD }),
+  });
+  return ((await answer.json()) as { token: string }).token;
+}
+
+// Signs a seeded user in and hands the page the token, for tests about what
+// comes after the sign-in page.
+export async function signedInPage(stage: Stage, email = SEED_EMAIL): Promise<{ context: BrowserContext; page: Page }> {
+  const token = await signInToken(stage, email);
   const opened = await freshPage(stage);
   await opened.context.addInitScript((token) => {
     if (sessionStorage.getItem("test.tokenPlanted") === null) {
       sessionStorage.setItem("test.tokenPlanted", "1");
       localStorage.setItem("quenro.token", token);
     }
-  }, answer.token);
+  }, token);
   return opened;
 }
 

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { expectAccessible } from "./axe";
 import { signedInPage, useBrowserTest } from "./harness";
+import { expectFitsNarrow } from "./narrow";
 
 const ui = useBrowserTest(signedInPage);
 
@@ -21,6 +22,7 @@ describe("integrations browser", () => {
     const page = ui.page;
     const sheet = await openBrowser(page);
     await expectAccessible(page, { include: ".asset-browser-sheet" });
+    await expectFitsNarrow(page);
     expect(await tile(sheet, "Figma").getAttribute("class")).toContain("dimmed");
     expect(await tile(sheet, "GitHub").getAttribute("class")).not.toContain("dimmed");
     expect(await tile(sheet, "Webhooks").getAttribute("class")).not.toContain("dimmed");

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { Frame, Page } from "playwright-core";
 import { expectAccessible } from "./axe";
-import { signedInPage, useBrowserTest } from "./harness";
+import { signInToken, signedInPage, useBrowserTest } from "./harness";
+import { expectFitsNarrow } from "./narrow";
 
 const ui = useBrowserTest(signedInPage);
 
@@ -58,6 +59,7 @@ describe("job sheet", () => {
       "/v2-chat/scn_launch", false, "noopener noreferrer",
     ]);
     await expectAccessible(page, { include: ".job-sheet" });
+    await expectFitsNarrow(page);
   });
 
   it("sends a follow-up from its composer, copies a link without the token and closes on Escape", async () => {
@@ -127,6 +129,49 @@ describe("job sheet", () => {
   });
 });
 
+describe("approvals on the job page", () => {
+  // Grace is a member of the scene; Ada started the job.
+  async function asGrace(test: (page: Page) => Promise<void>): Promise<void> {
+    const { context, page } = await signedInPage(ui.stage, "grace@example.com");
+    try {
+      await page.goto(ui.stage.app.url + `${LAUNCH}?job=job_budget`);
+      await test(page);
+    } finally {
+      await context.close();
+    }
+  }
+
+  it("are a member's to give as much as the starter's", () =>
+    asGrace(async (page) => {
+      const frame = await jobFrame(page);
+      await frame.getByRole("button", { name: "Approve" }).click();
+      await frame.getByText("Approved", { exact: true }).waitFor();
+      await frame.locator(".turn.agent", { hasText: "Done: the podcast line now has $16,000" }).waitFor();
+      expect(await frame.locator(".note.error").count()).toBe(0);
+    }));
+
+  it("word a refused answer as a sentence of their own", () =>
+    asGrace(async (page) => {
+      const frame = await jobFrame(page);
+      // Ada answers first, so the step Grace sees no longer waits.
+      const { responseId, turns } = await frame.evaluate(() => JSON.parse(document.getElementById("boot")!.textContent!));
+      const step = turns.at(-1).steps.find((s: { state: string }) => s.state === "pending");
+      const ada = await signInToken(ui.stage);
+      const answered = await fetch(`${ui.stage.service.url}/v1/responses/${responseId}/approve_tool`, {
+        method: "POST",
+        headers: { Authorization: `Bearer ${ada}`, "Content-Type": "application/json" },
+        body: JSON.stringify({ tool_call_id: step.id, stream: true }),
+      });
+      expect(answered.status).toBe(200);
+      await answered.text();
+
+      await frame.getByRole("button", { name: "Approve" }).click();
+      const note = frame.locator(".note.error");
+      await expect.poll(() => note.textContent()).toBe("This step no longer waits for an answer. It may have been answered already.");
+      await expect.poll(() => frame.getByRole("button", { name: "Approve" }).isEnabled()).toBe(true);
+    }));
+});
+
 describe("all jobs", () => {
   it("lists each filter with its count, pages by 50 and opens a job", async () => {
     const page = await openApp("/northwind-labs/customer-research?alljobs=1");
@@ -138,6 +183,7 @@ describe("all jobs", () => {
     await expect.poll(() => sheet.locator(".jobs-strip-card").count()).toBe(57);
     expect(await sheet.getByRole("button", { name: "Load more" }).count()).toBe(0);
     await expectAccessible(page, { include: ".sheet" });
+    await expectFitsNarrow(page);
     await sheet.locator(".jobs-strip-card", { hasText: "Tag interview #56" }).click();
     await page.locator(".job-sheet").waitFor();
     expect([query(page).get("job"), query(page).get("alljobs")]).toEqual(["job_tag_56", null]);
@@ -176,6 +222,18 @@ describe("schedules", () => {
     await expectAccessible(page, { include: ".schedule-strip" });
   });
 
+  it("fits a schedule with a long name into a phone-wide window, its menu button in view", async () => {
+    const made = await fetch(`${ui.stage.service.url}/api/subscriptions`, {
+      method: "POST",
+      headers: { Authorization: `Bearer ${await signInToken(ui.stage)}`, "Content-Type": "application/json" },
+      body: JSON.stringify({ graders: ["always"], scene_id: "scn_launch", stream: "timer:0 8 * * *", run: { prompt: "Check the press embargo every morning" } }),
+    });
+    expect(made.status).toBe(201);
+    const page = await openApp(LAUNCH);
+    await page.locator(".schedule-tile", { hasText: "Check the press embargo every morning" }).waitFor();
+    await expectFitsNarrow(page);
+  });
+
   it("lists a schedule's runs newest first and opens one", async () => {
     const page = await openApp(LAUNCH);
     await triage(page).getByRole("button", { name: "Schedule actions" }).click();
@@ -186,6 +244,7 @@ describe("schedules", () => {
     ]);
     expect(await sheet.locator(".runs-sheet-summary").textContent()).toMatch(/^Every 15 min · next in \d+s$/);
     await expectAccessible(page, { include: ".sheet" });
+    await expectFitsNarrow(page);
     await sheet.locator(".run-row").first().click();
     await page.locator(".job-sheet").waitFor();
     expect(query(page).get("job")).toBe("run_triage_4");
@@ -209,6 +268,7 @@ describe("history", () => {
     await page.keyboard.press("Escape");
     expect(await sheet.count()).toBe(1);
     await expectAccessible(page, { include: ".sheet" });
+    await expectFitsNarrow(page);
     await sheet.getByRole("button", { name: "Close" }).click();
     expect(asked).toEqual(["?limit=40"]);
 

@@ -1,7 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { Page, Request } from "playwright-core";
 import { expectAccessible } from "./axe";
-import { SEED_EMAIL, SEED_PASSWORD, signedInPage, stored, useBrowserTest } from "./harness";
+import { scrollTileUnderComposer, tilesOverComposer, unreachableItems } from "../../tests/e2e/lib/reach.js";
+import { signInToken, signedInPage, stored, useBrowserTest } from "./harness";
+import { expectFitsNarrow } from "./narrow";
 
 const ui = useBrowserTest(async (stage) => {
   const opened = await signedInPage(stage);
@@ -25,21 +27,11 @@ async function openScene(page: Page, at = LAUNCH): Promise<void> {
   await page.locator(".widget-slot").first().waitFor();
 }
 
-// A session of the same user of its own, as another device would have.
-async function token(): Promise<string> {
-  const answer = await fetch(`${ui.stage.service.url}/auth/login`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ email: SEED_EMAIL, password: SEED_PASSWORD }),
-  });
-  return ((await answer.json()) as { token: string }).token;
-}
-
 // A change made by someone else, straight at the service.
 async function asUser(method: string, path: string, body?: unknown): Promise<Response> {
   return fetch(ui.stage.service.url + path, {
     method,
-    headers: { Authorization: `Bearer ${await token()}`, "Content-Type": "application/json" },
+    headers: { Authorization: `Bearer ${await signInToken(ui.stage)}`, "Content-Type": "application/json" },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
 }
@@ -90,6 +82,7 @@ describe("scene pane", () => {
     await ui.page.locator(`.wt[data-asset-id="${id}"]`).waitFor();
     await expect.poll(() => stored(ui.page, "quenro.scene.scn_launch")).toContain("Launch FAQ");
     await expectAccessible(ui.page, { include: ".scene-pane" });
+    await expectFitsNarrow(ui.page);
   });
 
   it("shows the jobs, the schedules and the assets, hiding machinery and schedule runs", async () => {
@@ -205,6 +198,23 @@ describe("scene pane", () => {
     await expect.poll(() => tile("ast_launch_checklist").locator(".wt-anchor-badge").count()).toBe(0);
     expect(new URL(ui.page.url()).searchParams.get("asset")).toBeNull();
     await expectAccessible(ui.page, { include: ".widget-grid-wrap" });
+  });
+
+  it("raises only an open tile menu above the composer and its Editing bar, never the tile", async () => {
+    const page = ui.page;
+    await openScene(page);
+    await page.locator(".schedule-tile", { hasText: "Blocker triage" }).getByTitle("Edit schedule").click();
+    await page.locator(".composer-editing-banner").waitFor();
+    await page.evaluate(scrollTileUnderComposer, "ast_launch_checklist");
+    await tile("ast_launch_checklist").getByRole("button", { name: "More" }).click();
+    await page.locator(".tile-menu-pop[role=menu]").waitFor();
+    const layers = await page.evaluate(tilesOverComposer);
+    expect(layers.checked).toBeGreaterThanOrEqual(2);
+    expect(layers.over).toEqual([]);
+    expect(await page.evaluate(unreachableItems, ".tile-menu-pop [role^=menuitem]")).toEqual([]);
+    // Its items work from the top layer as they did inside the tile.
+    await page.getByRole("menuitemradio", { name: /^small/ }).click();
+    await tile("ast_launch_checklist").locator(".wt-small").waitFor();
   });
 
   it("removes a tile at once and brings it back when the service refuses", async () => {

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { expectAccessible } from "./axe";
 import { signedInPage, useBrowserTest } from "./harness";
+import { expectFitsNarrow } from "./narrow";
 
 const ui = useBrowserTest(signedInPage);
 const PROMPT = "Post the standup digest";
@@ -42,6 +43,7 @@ describe("schedules from the composer", () => {
     await picker.locator(".schedule-preview-run.first").waitFor();
     expect(await picker.locator(".schedule-preview-run").count()).toBe(3);
     await expectAccessible(page, { include: ".schedule-picker" });
+    await expectFitsNarrow(page);
     await picker.getByRole("button", { name: "Done" }).click();
     await page.getByTitle("Schedule this job").filter({ hasText: "Daily" }).waitFor();
     await field(page).press("Enter");

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { expectAccessible } from "./axe";
 import { signedInPage, useBrowserTest } from "./harness";
+import { expectFitsNarrow } from "./narrow";
 
 const ui = useBrowserTest(signedInPage);
 
@@ -43,6 +44,7 @@ describe("search sheet", () => {
     await expect.poll(() => input.evaluate((el) => el === document.activeElement)).toBe(true);
     await sheet.getByText("Search your workspace").waitFor();
     await expectAccessible(page, { include: ".search-sheet" });
+    await expectFitsNarrow(page);
 
     await input.pressSequentially("launch", { delay: 10 });
     await sheet.getByRole("option").first().waitFor();
@@ -102,6 +104,7 @@ describe("create sheet", () => {
     // The suggestion tints the glyph button.
     await expect.poll(() => sheet.getByRole("button", { name: "Icon and color" }).evaluate((el) => getComputedStyle(el).color)).toBe("rgb(236, 72, 153)");
     await expectAccessible(page, { include: ".create-scene-sheet" });
+    await expectFitsNarrow(page);
     await sheet.getByLabel("Name").press("Enter");
     await sheet.waitFor({ state: "detached" });
     await page.waitForURL(/\/design-studio$/);
@@ -142,6 +145,7 @@ describe("settings sheet", () => {
     let sheet = await openSceneSettings(page, "Customer research");
     const name = sheet.getByRole("textbox", { name: "Scene name" });
     await expectAccessible(page, { include: ".settings-sheet" });
+    await expectFitsNarrow(page);
 
     await name.fill("User research");
     await name.press("Enter");
@@ -195,6 +199,7 @@ describe("members and usage sheets", () => {
     await sheet.getByText("Members · 3").waitFor();
     await sheet.getByText("Suggested").waitFor();
     await expectAccessible(page, { include: ".members-sheet" });
+    await expectFitsNarrow(page);
     const rows = sheet.locator(".member-row:has(.member-role)");
     expect(await rows.filter({ hasText: "owner" }).getByRole("button", { name: "Remove member" }).count()).toBe(0);
     await sheet.getByText("katherine@example.com · pending").waitFor();
@@ -234,6 +239,7 @@ describe("members and usage sheets", () => {
     expect(await sheet.getByRole("radio", { name: "Month" }).getAttribute("aria-checked")).toBe("true");
     await sheet.getByText("Includes estimated costs").waitFor();
     await expectAccessible(page, { include: ".usage-sheet" });
+    await expectFitsNarrow(page);
 
     // A provider with two accounts opens to show them.
     const anthropic = sheet.getByRole("button", { name: /Anthropic/ });

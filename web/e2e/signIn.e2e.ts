@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { SEED_EMAIL, SEED_PASSWORD, freshPage, stored, useBrowserTest } from "./harness";
+import { expectFitsNarrow } from "./narrow";
 
 const ui = useBrowserTest(freshPage);
 
@@ -26,6 +27,7 @@ describe("sign-in page", () => {
     expect(await ui.page.getByLabel("Email").inputValue()).toBe(SEED_EMAIL);
     expect(await hasToken()).toBe(false);
     expect(await ui.page.getByRole("button", { name: "Sign in", exact: true }).isEnabled()).toBe(true);
+    await expectFitsNarrow(ui.page);
   });
 
   it("keeps the submit button off until both fields are filled", async () => {

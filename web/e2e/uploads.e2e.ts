@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { expectAccessible } from "./axe";
 import { signedInPage, useBrowserTest } from "./harness";
+import { expectFitsNarrow } from "./narrow";
 
 const ui = useBrowserTest(signedInPage);
 
@@ -120,6 +121,7 @@ describe("scene uploads", () => {
       expect.stringMatching(/^(first|second)\.txt was stored but could not be added to the scene: Could not add file to scene \(500\)$/),
     ]);
     await expectAccessible(page, { include: ".quenro-pending" });
+    await expectFitsNarrow(page);
     await rows(page).first().getByRole("button", { name: "Dismiss" }).click();
     await expect.poll(() => rows(page).count()).toBe(1);
   });

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Frame, Page } from "playwright-core";
 import { expectAccessible } from "./axe";
 import { signedInPage, useBrowserTest } from "./harness";
+import { expectFitsNarrow, PHONE_WIDTH } from "./narrow";
 
 const ui = useBrowserTest(signedInPage);
 
@@ -129,6 +130,34 @@ describe("web widgets on tiles", () => {
   });
 });
 
+describe("note tiles", () => {
+  it("keep their first line clear of the menu button on a phone", async () => {
+    const page = ui.page;
+    await page.setViewportSize({ width: PHONE_WIDTH, height: 844 });
+    await openScene(page, "/northwind-labs/press-kit");
+    const note = tile("ast_press_boilerplate");
+    await note.hover();
+    await expect.poll(() => note.locator(".tile-menu-trigger").evaluate((b) => getComputedStyle(b).opacity)).toBe("1");
+    // Every line of the note's text, against the button's box.
+    const covered = await note.evaluate((wt) => {
+      const button = wt.querySelector(".tile-menu-trigger")!.getBoundingClientRect();
+      const walker = document.createTreeWalker(wt.querySelector(".wt-note")!, NodeFilter.SHOW_TEXT);
+      const lines: string[] = [];
+      for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+        const range = document.createRange();
+        range.selectNodeContents(text);
+        for (const line of range.getClientRects()) {
+          if (line.left < button.right && line.right > button.left && line.top < button.bottom && line.bottom > button.top) lines.push(text.textContent!.slice(0, 40));
+        }
+      }
+      return { lines, shown: walker.root.textContent!.length };
+    });
+    expect(covered.shown).toBeGreaterThan(80);
+    expect(covered.lines).toEqual([]);
+    await expectFitsNarrow(page);
+  });
+});
+
 describe("asset sheet", () => {
   // Records the sheet's first animation, so a test can see where it grew from.
   async function recordAnimations(page: Page) {
@@ -157,6 +186,7 @@ describe("asset sheet", () => {
     await expect(sheet.locator(".sheet-table tbody tr").count()).resolves.toBe(3);
     await expect(sheet.locator(".sheet-table-footer").textContent()).resolves.toBe("Showing 3 of 5 rows");
     await expectAccessible(page, { include: ".asset-sheet" });
+    await expectFitsNarrow(page);
 
     // Rows are context in the scene: a click selects one.
     await sheet.locator('tr[data-anchor="row[tue]"]').click();

@@ -151,21 +151,8 @@ export function framePage(boot: PageBoot): string {
     const body = approved
       ? { tool_call_id: step.id, stream: true }
       : { previous_response_id: responseId, input: [{ type: "function_call_output", call_id: step.id, output: "user_declined" }], stream: true };
-    let response;
-    try {
-      response = await fetch(path, {
-        method: "POST",
-        headers: { "Content-Type": "application/json", Authorization: "Bearer " + apiKey },
-        body: JSON.stringify(body),
-      });
-    } catch (error) {
-      return failed("Could not reach Quenro: " + error.message);
-    }
-    if (!response.ok) {
-      let message = response.status + " " + response.statusText;
-      try { message = (await response.json()).error.message || message; } catch {}
-      return failed("Could not answer: " + message);
-    }
+    const response = await post(path, body);
+    if (!response.ok) return failed(refusal("answer", response.status));
     note.className = "note";
     note.textContent = "";
     const reply = show({ role: "agent", text: "" });
@@ -192,6 +179,38 @@ export function framePage(boot: PageBoot): string {
     return true;
   }
 
+  // A request that never got an answer reads as status 0.
+  async function post(path, body) {
+    try {
+      return await fetch(path, {
+        method: "POST",
+        headers: { "Content-Type": "application/json", Authorization: "Bearer " + apiKey },
+        body: JSON.stringify(body),
+      });
+    } catch {
+      return { ok: false, status: 0 };
+    }
+  }
+
+  // What a refusal means to the person on the page, in words of its own: the
+  // service's text names ids and internals nobody here can act on.
+  const REFUSALS = {
+    answer: {
+      404: "This step no longer waits for an answer. It may have been answered already.",
+      409: "This step is not ready for an answer yet. Try again in a moment.",
+      other: "Quenro could not take your answer. Try again in a moment.",
+    },
+    send: {
+      404: "This job is no longer here to take messages.",
+      other: "Your message was not sent. Try again in a moment.",
+    },
+  };
+  function refusal(kind, status) {
+    if (status === 0) return "Quenro could not be reached. Check your connection and try again.";
+    if (status === 401) return "Your sign-in has ended. Sign in to Quenro again to go on.";
+    return REFUSALS[kind][status] || REFUSALS[kind].other;
+  }
+
   function failed(message) {
     note.className = "note error";
     note.textContent = message;
@@ -205,13 +224,9 @@ export function framePage(boot: PageBoot): string {
   async function deliver(message) {
     show({ role: "user", text: message.text, files: message.files });
     const path = jobId ? "/v2-job/" + encodeURIComponent(jobId) + "/messages" : "/v2-chat/" + encodeURIComponent(boot.sceneId) + "/jobs";
-    const response = await fetch(path, {
-      method: "POST",
-      headers: { "Content-Type": "application/json", Authorization: "Bearer " + apiKey },
-      body: JSON.stringify(message),
-    });
+    const response = await post(path, message);
     if (!response.ok) {
-      failed("Could not send: " + (await response.text()));
+      failed(refusal("send", response.status));
       return;
     }
     const answer = await response.json();

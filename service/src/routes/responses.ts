@@ -28,16 +28,24 @@ function chatRoute(handler: Handler): Handler {
   };
 }
 
-function ownJob(ctx: RequestContext, user: User, id: string): ChatJob {
+// Members of a scene work on its jobs together: whoever may see a job's scene
+// may follow it, go on with it and answer its steps, whoever started it. Any
+// other job answers as one that does not exist.
+function sceneJob(ctx: RequestContext, user: User, id: string): ChatJob {
   const job = ctx.runtime.chat.get(id);
-  if (!job || job.userId !== user.id) throw notFound(`job not found: ${id}`);
+  if (!job || !onScene(ctx, user, job)) throw notFound(`job not found: ${id}`);
   return job;
 }
 
-function ownResponse(ctx: RequestContext, user: User, id: string): { job: ChatJob; response: ChatResponse } {
+function sceneResponse(ctx: RequestContext, user: User, id: string): { job: ChatJob; response: ChatResponse } {
   const found = ctx.runtime.chat.byResponse(id);
-  if (!found || found.job.userId !== user.id) throw notFound(`response not found: ${id}`);
+  if (!found || !onScene(ctx, user, found.job)) throw notFound(`response not found: ${id}`);
   return found;
+}
+
+function onScene(ctx: RequestContext, user: User, job: ChatJob): boolean {
+  const scene = ctx.runtime.store.node(job.sceneId);
+  return scene !== undefined && ctx.runtime.store.canAccess(user, scene);
 }
 
 function stream(ctx: RequestContext, job: ChatJob, response: ChatResponse, afterSeq = 0): void {
@@ -74,7 +82,7 @@ export function responseRoutes(router: Router): void {
     const user = requireUser(ctx);
     const body = await readJsonObject(ctx.req);
     if (body.previous_response_id !== undefined) {
-      const { job } = ownResponse(ctx, user, requiredText(body, "previous_response_id"));
+      const { job } = sceneResponse(ctx, user, requiredText(body, "previous_response_id"));
       const { callId, output } = functionCallOutput(body);
       recordAnswer(job, "output", callId, body);
       stream(ctx, job, job.answer({ kind: "output", output }));
@@ -84,7 +92,7 @@ export function responseRoutes(router: Router): void {
     const input = requiredText(body, "input", { nonEmpty: false });
     const job =
       body.job_id !== undefined
-        ? ownJob(ctx, user, requiredText(body, "job_id"))
+        ? sceneJob(ctx, user, requiredText(body, "job_id"))
         : ctx.runtime.chat.create(requireScene(ctx, user, requiredText(body, "scene_id")).id, user.id);
     record(job, "turn", 200, body);
     // A turn sent while the agent still streams waits for it to pause.
@@ -94,7 +102,7 @@ export function responseRoutes(router: Router): void {
 
   router.add("POST", "/v1/responses/:id/approve_tool", chatRoute(async (ctx) => {
     const user = requireUser(ctx);
-    const { job } = ownResponse(ctx, user, ctx.params.id!);
+    const { job } = sceneResponse(ctx, user, ctx.params.id!);
     const body = await readJsonObject(ctx.req);
     const callId = requiredText(body, "tool_call_id");
     recordAnswer(job, "approval", callId, body);
@@ -103,7 +111,7 @@ export function responseRoutes(router: Router): void {
 
   router.add("GET", "/v1/responses/:id", chatRoute((ctx) => {
     const user = requireUser(ctx);
-    const { job, response } = ownResponse(ctx, user, ctx.params.id!);
+    const { job, response } = sceneResponse(ctx, user, ctx.params.id!);
     const after = ctx.query.get("after_seq");
     const afterSeq = after === null ? 0 : Number(after);
     if (!Number.isInteger(afterSeq) || afterSeq < 0) throw badRequest(`after_seq must be a whole number, not ${after}`);
@@ -113,7 +121,7 @@ export function responseRoutes(router: Router): void {
 
   router.add("GET", "/v2/jobs/:id", chatRoute((ctx) => {
     const user = requireUser(ctx);
-    sendJson(ctx.res, 200, ownJob(ctx, user, ctx.params.id!).snapshot());
+    sendJson(ctx.res, 200, sceneJob(ctx, user, ctx.params.id!).snapshot());
   }));
 }
 

@@ -23,3 +23,39 @@ export function unreachableItems(selector) {
   }
   return problems;
 }
+
+// Scrolls the scene so that only the top of a tile shows above the pinned
+// composer and the rest lies under it. Runs in the page, like the above.
+export function scrollTileUnderComposer(assetId) {
+  const slot = document.querySelector(`.wt[data-asset-id="${assetId}"]`).closest(".widget-slot");
+  let scroller = slot.parentElement;
+  while (scroller && !(scroller.scrollHeight > scroller.clientHeight && /auto|scroll/.test(getComputedStyle(scroller).overflowY))) scroller = scroller.parentElement;
+  scroller ??= document.scrollingElement;
+  const composer = document.querySelector(".scene-composer").getBoundingClientRect();
+  scroller.scrollBy(0, slot.getBoundingClientRect().top - (composer.top - 60));
+  return { slot: slot.getBoundingClientRect().top, composer: composer.top };
+}
+
+// The tiles drawn over the pinned composer or a bar of it (the "Editing:"
+// bar of a schedule), looked at in the middle of where each tile and each of
+// them overlap; `checked` counts the places looked at.
+export function tilesOverComposer() {
+  const layers = [...document.querySelectorAll(".scene-composer, .composer-editing-banner")];
+  const over = [];
+  let checked = 0;
+  for (const slot of document.querySelectorAll(".widget-slot")) {
+    const tile = slot.getBoundingClientRect();
+    for (const layer of layers) {
+      const box = layer.getBoundingClientRect();
+      const left = Math.max(box.left, tile.left, 0);
+      const right = Math.min(box.right, tile.right, innerWidth);
+      const top = Math.max(box.top, tile.top, 0);
+      const bottom = Math.min(box.bottom, tile.bottom, innerHeight);
+      if (right - left < 4 || bottom - top < 4) continue;
+      checked++;
+      const hit = document.elementFromPoint((left + right) / 2, (top + bottom) / 2);
+      if (!layer.contains(hit)) over.push(`${slot.querySelector("[data-asset-id]").getAttribute("data-asset-id")} over ${layer.className}`);
+    }
+  }
+  return { checked, over };
+}

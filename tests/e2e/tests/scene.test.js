@@ -9,7 +9,7 @@ import { makeFakeBrowser } from "../lib/fake_browser.js";
 import { launchApp, openAppPage, signInWindow } from "../lib/harness.js";
 import { decodePng } from "../lib/png.js";
 import { waitUntil } from "../lib/processes.js";
-import { unreachableItems } from "../lib/reach.js";
+import { scrollTileUnderComposer, tilesOverComposer, unreachableItems } from "../lib/reach.js";
 import { findVisible } from "../lib/ui.js";
 
 const { By } = webdriver;
@@ -181,6 +181,23 @@ describe("a scene in the window", () => {
       assert.deepEqual(problems, []);
     });
   }
+
+  it("keeps a tile under the composer and its Editing bar while only the tile's menu opens above them", async () => {
+    await resizeWindow({ width: 1280, height: 800 });
+    await openAppPage(app.driver, SCENE_PAGE);
+    const ready = (script, what) => waitUntil(async () => (await app.run(script)) === true, 20000, what);
+    await ready(`return !!document.querySelector('.wt[data-asset-id="ast_launch_checklist"]') && document.querySelectorAll(".schedule-tile").length > 0`, "the scene's tiles and schedules");
+    await app.run(`[...document.querySelectorAll(".schedule-tile")].find((t) => t.textContent.includes("Blocker triage")).querySelector(".schedule-tile-main").click()`);
+    await ready(`return !!document.querySelector(".composer-editing-banner")`, "the Editing bar");
+    await app.run(scrollTileUnderComposer, "ast_launch_checklist");
+    await app.run(`document.querySelector('.wt[data-asset-id="ast_launch_checklist"] .tile-menu-trigger').click()`);
+    await ready(`return !!document.querySelector(".tile-menu-pop[role=menu]")`, "the tile's menu");
+    await app.run("return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))");
+    const layers = await app.run(tilesOverComposer);
+    assert.ok(layers.checked >= 2, `places where the tile lies under the composer: ${layers.checked}`);
+    assert.deepEqual(layers.over, []);
+    assert.deepEqual(await app.run(unreachableItems, ".tile-menu-pop [role^=menuitem]"), []);
+  });
 
   it("opens a tile's asset through the address", async () => {
     const { driver } = app;

@@ -1,10 +1,10 @@
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { Glyph } from "../ui/glyphs/glyphs";
-import { useInsideViewport } from "../ui/useInsideViewport";
 import { usePopMenu } from "../ui/usePopMenu";
 import { viewConfigOf, WEB_WIDGET_TYPES, type SceneAsset } from "./asset";
 import { formatCompactAge } from "./formatCompactAge";
 import { openAddress, openInBrowser } from "./safeLink";
+import { topLayerProps, useTopLayerPlacement } from "./useTopLayerPlacement";
 import { TILE_SIZE_NAMES, TILE_SIZES, type TileSizeName } from "./tileSizes";
 import { titleHidden } from "./views/SizeViews";
 import { TranslateMenuItem } from "../widgets/TranslateMenuItem";
@@ -55,19 +55,11 @@ export function TileMenu({ asset, size, onTile = false, ...actions }: TileMenuPr
   const { open, close, host: root, triggerProps } = usePopMenu({ escape: true });
   const [copied, setCopied] = useState(false);
   const pop = useRef<HTMLDivElement>(null);
-  const [upward, setUpward] = useState(false);
+  const trigger = useRef<HTMLButtonElement>(null);
   const copyTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
 
   useEffect(() => () => clearTimeout(copyTimer.current), []);
-
-  // Near the bottom of the window the menu opens above its trigger instead.
-  useLayoutEffect(() => {
-    if (!open || !pop.current || !root.current) return;
-    const trigger = root.current.getBoundingClientRect();
-    const height = pop.current.offsetHeight;
-    setUpward(trigger.bottom + height + 12 > window.innerHeight && trigger.top - height - 12 > 0);
-  }, [open]);
-  useInsideViewport(pop, open, upward);
+  useTopLayerPlacement(pop, trigger, open);
 
   const config = viewConfigOf(asset);
   const stamp = asset.updated_at || asset.refreshed_at;
@@ -93,6 +85,7 @@ export function TileMenu({ asset, size, onTile = false, ...actions }: TileMenuPr
   return (
     <div className="tile-menu" ref={root} onPointerDown={stop} onClick={stop} onKeyDown={stop}>
       <button
+        ref={trigger}
         type="button"
         className="tile-menu-trigger"
         aria-label="More"
@@ -101,7 +94,7 @@ export function TileMenu({ asset, size, onTile = false, ...actions }: TileMenuPr
         <span aria-hidden="true">•••</span>
       </button>
       {open && (
-        <div ref={pop} className={"tile-menu-pop menu-panel" + (upward ? " upward" : "")} role="menu" aria-label={`${asset.name ?? "Asset"} options`}>
+        <div ref={pop} {...topLayerProps} className="tile-menu-pop menu-panel" role="menu" aria-label={`${asset.name ?? "Asset"} options`}>
           {stamp && (
             <MenuItem icon="clock.arrow.circlepath" disabled>
               Updated {formatCompactAge(stamp)} ago
