@@ -13,7 +13,7 @@ namespace quenro::shell::gtk {
 
 class LaunchLimiter {
 public:
-    static constexpr std::size_t kLaunchesPerSecond = 3;
+    static constexpr std::size_t kLaunchesPerSecond = 5;
 
     // A press of a mouse button, a key or a touch reached the window.
     void note_gesture() { gesture_ = true; }

@@ -21,26 +21,22 @@ TEST(LaunchLimiter, OneLaunchPerGesture) {
 }
 
 TEST(LaunchLimiter, AFewASecondInAll) {
-    // Each step: a fresh gesture at this many milliseconds, and whether its
-    // launch starts.
-    struct Step {
-        std::int64_t at;
-        bool launches;
-    };
-    const Step steps[] = {
-        {1000, true}, {1100, true}, {1200, true},
-        {1300, false},  // a fourth within the same second
-        {1999, false},  // the first of the three is not yet a second old
-        {2000, true},   // now it is
-        {2050, false},  // 1100 and 1200 are still within the second
-        {2200, true},   // 1100 is a second old
-        {5000, true}, {5000, true}, {5000, true}, {5000, false},
-    };
+    constexpr auto kBurst = LaunchLimiter::kLaunchesPerSecond;
     LaunchLimiter limiter;
-    for (const auto& step : steps) {
+    const auto launches = [&](std::int64_t at_ms) {
         limiter.note_gesture();
-        EXPECT_EQ(limiter.take(step.at * kMs), step.launches) << step.at;
-    }
+        return limiter.take(at_ms * kMs);
+    };
+    // A burst of real presses: the first few launch, within one second.
+    for (std::size_t i = 0; i < kBurst; ++i) EXPECT_TRUE(launches(1000 + 10 * i)) << i;
+    EXPECT_FALSE(launches(1000 + 10 * kBurst));
+    EXPECT_FALSE(launches(1999)) << "the first of the burst is not yet a second old";
+    EXPECT_TRUE(launches(2000)) << "now it is";
+    EXPECT_FALSE(launches(2005)) << "the second is not";
+    EXPECT_TRUE(launches(2010));
+    // Refused asks take no place of their own: a quiet second later, a full burst again.
+    for (std::size_t i = 0; i < kBurst; ++i) EXPECT_TRUE(launches(5000)) << i;
+    EXPECT_FALSE(launches(5000));
 }
 
 }  // namespace
