@@ -1,6 +1,5 @@
 #include "shell/gtk/page_process_guard.hpp"
 
-#include <dirent.h>
 #include <glib-unix.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,8 +10,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace quenro::shell::gtk {
 
@@ -45,14 +47,11 @@ int id_socket_number(pid_t pid) {
 
 // The processes `parent` started, as its threads list them.
 void append_children(const std::string& parent, std::vector<pid_t>& out) {
-    DIR* tasks = opendir(("/proc/" + parent + "/task").c_str());
-    if (!tasks) return;
-    while (dirent* task = readdir(tasks)) {
-        if (task->d_name[0] == '.') continue;
-        std::ifstream children("/proc/" + parent + "/task/" + task->d_name + "/children");
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + parent + "/task", error)) {
+        std::ifstream children(task.path() / "children");
         for (pid_t pid; children >> pid;) out.push_back(pid);
     }
-    closedir(tasks);
 }
 
 // The page processes among this program's descendants: with the engine's

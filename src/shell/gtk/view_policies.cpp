@@ -128,6 +128,8 @@ void ViewPolicies::attach(WebKitWebView* view) {
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), this);
+    // The window's first page is loaded right after this, in a process of its own.
+    page_starts_.watch_next_start();
 }
 
 // The composer's voice input and screen recorder need media streams and

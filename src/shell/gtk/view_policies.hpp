@@ -29,7 +29,8 @@ public:
     ViewPolicies& operator=(const ViewPolicies&) = delete;
 
     // Connects every policy to `view`, which must outlive this object's use
-    // of it (in this program both live as long as the window).
+    // of it (in this program both live as long as the window). Call it just
+    // before the view's first load.
     void attach(WebKitWebView* view);
 
 private:
