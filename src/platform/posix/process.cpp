@@ -14,30 +14,12 @@
 #include <utility>
 
 #include "common/os_error.hpp"
+#include "platform/posix/unique_fd.hpp"
 
 extern char** environ;
 
 namespace quenro::platform {
 namespace {
-
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() { reset(); }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // A close-on-exec pipe whose ends are never 0, 1 or 2: when this process runs
 // with a standard stream closed, a pipe end could otherwise land on a number

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "shell/gtk/failure_page.hpp"
 #include "shell/gtk/plugin_gate.hpp"
 #include "shell/plugins/opener.hpp"
 
@@ -59,41 +60,23 @@ const char* termination_text(WebKitWebProcessTerminationReason reason) {
     return "ended";
 }
 
-std::string escape_html(const std::string& text) {
-    gchar* escaped = g_markup_escape_text(text.c_str(), -1);
-    std::string result(escaped);
-    g_free(escaped);
-    return result;
-}
+// What an address is to the window, by its scheme.
+enum class Destination { app, frame_content, web, handler, refused };
 
-// The page the window falls back to when its page keeps dying: plain, in the
-// app's colours, with one way forward. It needs nothing from the asset table
-// or the network, so it shows whatever broke the app's page.
-std::string failure_page_html(const std::string& product, const std::string& app_page) {
-    const std::string name = escape_html(product);
-    gchar* target = g_strescape(app_page.c_str(), nullptr);
-    std::string html = R"HTML(<!doctype html>
-<html lang="en"><head><meta charset="utf-8"><title>)HTML" + name + R"HTML(</title>
-<style>
-  html, body { height: 100%; margin: 0; background: #181818; color: #e8e8e8;
-               font: 15px/1.5 system-ui, -apple-system, "Segoe UI", sans-serif; }
-  main { height: 100%; display: flex; flex-direction: column; align-items: center; justify-content: center;
-         gap: 12px; padding: 24px; box-sizing: border-box; text-align: center; }
-  h1 { margin: 0; font-size: 20px; font-weight: 600; }
-  p { margin: 0; max-width: 420px; color: #9a9a9a; }
-  button { margin-top: 12px; padding: 9px 22px; border: 0; border-radius: 999px; background: #f0a500;
-           color: #181818; font: inherit; font-weight: 600; cursor: pointer; }
-  button:focus-visible { outline: 2px solid #e8e8e8; outline-offset: 3px; }
-</style></head>
-<body><main>
-  <h1>)HTML" + name + R"HTML( stopped working</h1>
-  <p>The window's page closed unexpectedly twice in a row. Trying again loads it afresh.</p>
-  <button type="button" autofocus onclick="location.replace(')HTML" +
-                       target + R"HTML(')">Try again</button>
-</main></body></html>
-)HTML";
-    g_free(target);
-    return html;
+// How many clicked web addresses are remembered until their navigation is
+// decided; a page cannot make the list grow.
+constexpr std::size_t kRememberedClicks = 8;
+
+Destination destination_of(const char* uri) {
+    if (is_app_page(uri)) return Destination::app;
+    const char* scheme = g_uri_peek_scheme(uri);  // lower case, interned
+    if (!scheme) return Destination::refused;
+    const std::string_view name = scheme;
+    if (name == "http" || name == "https") return Destination::web;
+    if (name == "mailto" || name == "tel") return Destination::handler;
+    // What frames show without a server: blank and inline documents.
+    if (name == "about" || name == "data" || name == "blob") return Destination::frame_content;
+    return Destination::refused;
 }
 
 // Test-only seam: the end-to-end tests read what the dialog shows, every
@@ -112,8 +95,10 @@ void record_dialog_for_tests(GtkWidget* view) {
     append_label_texts(view, out);
 }
 
+// Only the dialog's title: the page's message may say anything, "JavaScript - " included.
 void retitle_labels(GtkWidget* widget, const std::string& title) {
-    if (GTK_IS_LABEL(widget) && std::string_view(gtk_label_get_text(GTK_LABEL(widget))).starts_with(kEngineDialogTitle))
+    if (GTK_IS_LABEL(widget) && gtk_widget_has_css_class(widget, "title") &&
+        std::string_view(gtk_label_get_text(GTK_LABEL(widget))).starts_with(kEngineDialogTitle))
         gtk_label_set_text(GTK_LABEL(widget), title.c_str());
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
         retitle_labels(child, title);
@@ -122,7 +107,10 @@ void retitle_labels(GtkWidget* widget, const std::string& title) {
 }  // namespace
 
 ViewPolicies::ViewPolicies(std::shared_ptr<const AppContext> context, std::string app_page, bool mock_capture_devices)
-    : context_(std::move(context)), app_page_(std::move(app_page)), mock_capture_devices_(mock_capture_devices) {}
+    : context_(std::move(context)),
+      app_page_(std::move(app_page)),
+      mock_capture_devices_(mock_capture_devices),
+      page_starts_([this] { abandon_page_start(); }) {}
 
 void ViewPolicies::attach(WebKitWebView* view) {
     view_ = view;
@@ -132,12 +120,16 @@ void ViewPolicies::attach(WebKitWebView* view) {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages, nullptr);
     webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), asks);
     webkit_user_script_unref(asks);
+    watch_user_gestures();
     g_signal_connect(view, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), this);
+    // The window's first page is loaded right after this, in a process of its own.
+    page_starts_.watch_next_start();
 }
 
 // The composer's voice input and screen recorder need media streams and
@@ -160,17 +152,41 @@ void ViewPolicies::enable_media_capture() {
     if (mock_capture_devices_) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
 }
 
+// The engine says whether a navigation came from a user's action, but not
+// which action: the window counts the presses it delivers itself, so that one
+// click lets the page open one address.
+void ViewPolicies::watch_user_gestures() {
+    GtkEventController* presses = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(presses, GTK_PHASE_CAPTURE);
+    g_signal_connect(presses, "event", G_CALLBACK(on_input), this);
+    gtk_widget_add_controller(GTK_WIDGET(view_), presses);
+}
+
+gboolean ViewPolicies::on_input(GtkEventControllerLegacy*, GdkEvent* event, gpointer self) {
+    switch (gdk_event_get_event_type(event)) {
+    case GDK_BUTTON_PRESS:
+    case GDK_KEY_PRESS:
+    case GDK_TOUCH_BEGIN: static_cast<ViewPolicies*>(self)->launches_.note_gesture(); break;
+    default: break;
+    }
+    return GDK_EVENT_PROPAGATE;
+}
+
+void ViewPolicies::open_for_user(const char* uri) {
+    const auto& scope = context_->capabilities.opener_scope;
+    if (!uri || !opener_scope_allows(scope, uri) || !launches_.take(g_get_monotonic_time())) return;
+    // A handler that cannot start is not an error of the page's, and the
+    // page has nobody to tell: nothing happens.
+    (void)open_with_default_handler(scope, uri);
+}
+
 // New windows: the view is the program's only one, so what the page or one of
-// its frames wants in a new window goes to the system's handler when it is a
-// web, mail or telephone address, and nowhere otherwise; the view itself
-// stays where it is.
-void ViewPolicies::open_elsewhere(WebKitNavigationAction* action) const {
+// its frames wants in a new window goes to the system's handler when the user
+// asked for it and it is a web, mail or telephone address, and nowhere
+// otherwise; the view itself stays where it is.
+void ViewPolicies::open_elsewhere(WebKitNavigationAction* action) {
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    if (!uri || !*uri) return;
-    // A refused address is not an error of the program's: the page asked for
-    // something it may not have, and nothing happens.
-    (void)open_with_default_handler(context_->capabilities.opener_scope, uri);
+    if (request && webkit_navigation_action_is_user_gesture(action)) open_for_user(webkit_uri_request_get_uri(request));
 }
 
 WebKitWebView* ViewPolicies::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
@@ -180,10 +196,80 @@ WebKitWebView* ViewPolicies::on_create(WebKitWebView*, WebKitNavigationAction* a
 
 gboolean ViewPolicies::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                         gpointer self) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
-    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    static_cast<ViewPolicies*>(self)->open_elsewhere(webkit_navigation_policy_decision_get_navigation_action(navigation));
+    auto* policies = static_cast<ViewPolicies*>(self);
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        policies->open_elsewhere(
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: return policies->decide_navigation(decision);
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: return policies->decide_response(decision);
+    }
+    return FALSE;
+}
+
+// The window stays on the app's origin. A navigation decision does not say
+// whether it is the window's or a frame's, and the service's frames go
+// wherever their pages link, so web addresses are let through here and a
+// navigation of the window itself is stopped at its response, before
+// anything of it shows. Mail and telephone addresses never load in a view:
+// a click on one goes to the system's handler, as a browser's would.
+gboolean ViewPolicies::decide_navigation(WebKitPolicyDecision* decision) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    const bool clicked = webkit_navigation_action_is_user_gesture(action);
+    switch (uri ? destination_of(uri) : Destination::refused) {
+    case Destination::app:
+    case Destination::frame_content: return FALSE;
+    case Destination::web:
+        if (clicked) {
+            if (clicked_.size() == kRememberedClicks) clicked_.pop_front();
+            clicked_.emplace_back(uri);
+        }
+        return FALSE;
+    case Destination::handler:
+        if (clicked) open_for_user(uri);
+        break;
+    case Destination::refused: break;
+    }
     webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+gboolean ViewPolicies::decide_response(WebKitPolicyDecision* decision) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    if (uri && stays_in_window(uri)) return FALSE;
+    leave_to_system(uri);
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+bool ViewPolicies::stays_in_window(const char* uri) const {
+    return is_app_page(uri) || (showing_failure_page_ && std::string_view(uri) == "about:blank");
+}
+
+void ViewPolicies::leave_to_system(const char* uri) {
+    if (!uri) return;
+    for (auto at = clicked_.begin(); at != clicked_.end(); ++at) {
+        if (*at != uri) continue;
+        clicked_.erase(at);
+        open_for_user(uri);
+        return;
+    }
+}
+
+// A navigation of the window that fails before its response (an address no
+// server answers) leaves the page as it was, without the engine's error page
+// over it; one the user clicked still goes to the system's browser.
+gboolean ViewPolicies::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* failing_uri, GError*, gpointer self) {
+    auto* policies = static_cast<ViewPolicies*>(self);
+    if (!failing_uri || policies->stays_in_window(failing_uri)) return FALSE;
+    policies->leave_to_system(failing_uri);
     return TRUE;
 }
 
@@ -234,41 +320,67 @@ gboolean ViewPolicies::on_permission_request(WebKitWebView* view, WebKitPermissi
 // to lives in local storage), and when that dies as quickly, a page that says
 // so, from which only the user tries again.
 void ViewPolicies::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
-    static_cast<ViewPolicies*>(self)->recover_from_dead_page(reason);
+    auto* policies = static_cast<ViewPolicies*>(self);
+    ++policies->deaths_;
+    policies->recover_from_dead_page(reason);
 }
 
 void ViewPolicies::recover_from_dead_page(WebKitWebProcessTerminationReason reason) {
     const gint64 now = g_get_monotonic_time();
     const char* what = termination_text(reason);
+    // The window never stays without a live page: the failure page that
+    // died comes back in a new process, and only its button loads the app.
     if (showing_failure_page_) {
-        if (now - failure_page_shown_ < kQuickRepeatMicroseconds) {
-            std::fprintf(stderr, "[window] the page process %s again; leaving the window as it is\n", what);
-        } else {
-            std::fprintf(stderr, "[window] the page process %s; showing the failure page again\n", what);
-            show_failure_page();
-        }
+        std::fprintf(stderr, "[window] the page process %s while the failure page showed; showing it again\n", what);
+        show_failure_page();
     } else if (last_recovery_load_ != 0 && now - last_recovery_load_ < kQuickRepeatMicroseconds) {
         std::fprintf(stderr, "[window] the page process %s again soon after a reload; showing the failure page\n", what);
         show_failure_page();
     } else {
         std::fprintf(stderr, "[window] the page process %s; loading the app page again\n", what);
         last_recovery_load_ = now;
-        webkit_web_view_load_uri(view_, app_page_.c_str());
+        load_app_page();
     }
     std::fflush(stderr);
 }
 
-void ViewPolicies::show_failure_page() {
-    showing_failure_page_ = true;
-    failure_page_shown_ = g_get_monotonic_time();
-    webkit_web_view_load_html(view_, failure_page_html(context_->identity.product_name, app_page_).c_str(), nullptr);
+// Each load here starts a new page process: the one before it has died.
+void ViewPolicies::load_app_page() {
+    webkit_web_view_load_uri(view_, app_page_.c_str());
+    deaths_at_last_start_ = deaths_;
+    page_starts_.watch_next_start();
 }
 
-// Back on an app page (the user tried again), the failure page is gone.
+void ViewPolicies::show_failure_page() {
+    showing_failure_page_ = true;
+    webkit_web_view_load_html(view_, failure_page_html(context_->identity.product_name, app_page_).c_str(), nullptr);
+    deaths_at_last_start_ = deaths_;
+    page_starts_.watch_next_start();
+}
+
+// Ending the start the engine still waits for counts as the death it was,
+// and the usual recovery follows. Unless the engine has reported a death
+// since that start: then the process it waited for had told it after all,
+// and the view already has a new one, which must live.
+void ViewPolicies::abandon_page_start() {
+    if (deaths_ != deaths_at_last_start_) return;
+    std::fprintf(stderr, "[window] the page process ended while it started; starting another\n");
+    std::fflush(stderr);
+    webkit_web_view_terminate_web_process(view_);
+}
+
+// Back on an app page (the user tried again), the failure page is gone. A
+// page that got past every rule (a blank page has no response to stop) does
+// not keep the window: the app's page comes back.
 void ViewPolicies::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* policies = static_cast<ViewPolicies*>(self);
     const char* uri = webkit_web_view_get_uri(view);
-    if (uri && is_app_page(uri)) static_cast<ViewPolicies*>(self)->showing_failure_page_ = false;
+    if (uri && is_app_page(uri)) policies->showing_failure_page_ = false;
+    if (uri && policies->stays_in_window(uri)) return;
+    std::fprintf(stderr, "[window] the page left the app's origin; loading the app page again\n");
+    std::fflush(stderr);
+    webkit_web_view_load_uri(view, policies->app_page_.c_str());
 }
 
 // The engine's own dialog, which WebDriver can also answer, with the

@@ -5,7 +5,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 
-import { launchApp, openAppPage } from "../lib/harness.js";
+import { APP_INDEX, launchApp, openAppPage } from "../lib/harness.js";
 import { servePages } from "../lib/pages.js";
 
 // Every way a foreign page might try to call in; each call would write a file
@@ -76,21 +76,16 @@ describe("pages of another origin", () => {
     assert.deepEqual(again, probe);
   });
 
-  it("shown in the window itself: no interface and no answer to any call", async () => {
+  it("never shown in the window itself: the window stays on the app page", async () => {
+    await openAppPage(app.driver);
+    await app.run("window.__stayed = true;");
+    // Answers once the window has refused the page.
     await app.driver.get(`${pages.origin}/top.html`);
-    let probe;
-    const deadline = Date.now() + 10000;
-    while (!probe && Date.now() < deadline) {
-      probe = await app.run("return window.__probe || null");
-      if (!probe) await new Promise((resolve) => setTimeout(resolve, 200));
-    }
-    // Every way in failed as it was tried: no interface, no handler to post
-    // to, and no script of the shell's to hear the events.
-    assert.deepEqual(probe, { ...refused, topShell: "undefined", topDispatch: "sent" });
+    assert.equal(await app.driver.getCurrentUrl(), APP_INDEX);
+    assert.deepEqual(await app.run("return [window.__stayed, window.__probe ?? null]"), [true, null]);
 
     // Commands are carried out in the order they come: once the app page's
     // is answered, a write of the foreign page's would have been done.
-    await openAppPage(app.driver);
     assert.deepEqual(await app.invoke("plugin:app|version", {}), { ok: true, value: "1.6.0" });
     assert.equal(fs.existsSync(target), false, "a call from the foreign page reached the command table");
   });

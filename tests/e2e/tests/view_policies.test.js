@@ -148,18 +148,24 @@ describe("the view's policies", () => {
     assert.equal(await driver.getCurrentUrl(), `${SCENE_PAGE}?add=1`);
   });
 
-  it("titles script dialogs with the program's name", async () => {
-    await app.run(`setTimeout(() => alert("Saved."), 0)`);
-    const box = await app.driver.wait(until.alertIsPresent(), 20000, "no alert");
-    let shown;
-    try {
-      assert.equal(await box.getText(), "Saved.");
-      shown = fs.existsSync(dialogs) ? fs.readFileSync(dialogs, "utf8").split("\n").filter((line) => line.startsWith("label: ")) : [];
-    } finally {
-      await box.accept();
+  // The title only: the page's own message may say anything, the engine's
+  // title words included.
+  it("titles script dialogs with the program's name and leaves the message as written", async () => {
+    for (const message of ["Saved.", "JavaScript - is needed"]) {
+      await app.run(`setTimeout(() => alert(arguments[0]), 0)`, message);
+      const box = await app.driver.wait(until.alertIsPresent(), 20000, "no alert");
+      let shown;
+      try {
+        assert.equal(await box.getText(), message);
+        const dialogsSeen = fs.existsSync(dialogs) ? fs.readFileSync(dialogs, "utf8").split("dialog\n") : [];
+        shown = dialogsSeen.at(-1)?.split("\n").filter((line) => line.startsWith("label: ")) ?? [];
+      } finally {
+        await box.accept();
+      }
+      assert.deepEqual(shown.filter((line) => line === "label: Quenro"), ["label: Quenro"], JSON.stringify(shown));
+      assert.ok(shown.includes(`label: ${message}`), JSON.stringify(shown));
+      assert.ok(!shown.some((line) => line.startsWith("label: JavaScript - quenro:")), JSON.stringify(shown));
     }
-    assert.ok(shown.includes("label: Quenro"), JSON.stringify(shown));
-    assert.ok(!shown.some((line) => line.includes("JavaScript")), JSON.stringify(shown));
   });
 
   const errorLines = () => app.run(`return [...document.querySelectorAll(".scene-composer .composer-voice-error")].map((line) => line.textContent)`);
@@ -259,56 +265,69 @@ describe("the view's policies", () => {
   });
 
   // The driver's session ends with the page process it drove, so from the
-  // kill on the window is watched as drawn on the screen.
-  it("replaces a page process that dies, and says so when it dies again at once", async () => {
-    const { driver } = app;
-    await openAppPage(driver, SCENE_PAGE);
-    await findVisible(driver, By.css(".scene-pane-title"), 30000);
-    const window = await driver.manage().window().getRect();
-    const inWindow = (shot, test) => {
-      let count = 0;
-      for (let y = window.y + 40; y < window.y + window.height - 10; y += 6)
-        for (let x = window.x + 10; x < window.x + window.width - 10; x += 6) if (test(shot.pixel(x, y))) count++;
-      return count;
-    };
-    const MARK = [255, 0, 255];
-    const marked = (pixel) => pixel.every((c, i) => Math.abs(c - MARK[i]) < 8);
-    // The last frame before the kill, painted over so that a window that
-    // keeps it cannot pass for one that draws the app again.
-    await app.run(`document.getElementById("root").style.display = "none"; document.documentElement.style.background = "rgb(255, 0, 255)";`);
-    await waitUntil(() => inWindow(grabScreen(app), marked) > 1000, 10000, "the marked frame on screen");
+  // first kill on the window is watched as drawn on the screen, and the
+  // page processes as the system lists them.
+  let window;
+  const inWindow = (shot, test) => {
+    let count = 0;
+    for (let y = window.y + 40; y < window.y + window.height - 10; y += 6)
+      for (let x = window.x + 10; x < window.x + window.width - 10; x += 6) if (test(shot.pixel(x, y))) count++;
+    return count;
+  };
+  const light = (pixel) => pixel.every((c) => c > 200);
+  const dark = (pixel) => pixel.every((c) => c < 50);
+  const AMBER = [0xf0, 0xa5, 0x00];
+  const amber = (pixel) => pixel.every((c, i) => Math.abs(c - AMBER[i]) < 12);
+  const programOutput = () => app.output().split("\n").filter((line) => !/WARNING|RemoteInspector|^$/.test(line)).slice(-15).join("\n");
+  const programId = () => appProcessIds(app.home)[0];
+  const save = (shot, name) => shots && fs.writeFileSync(path.join(shots, `${name}.png`), shot.png());
 
-    const [pid] = appProcessIds(app.home);
-    const [first] = pageProcessIds(pid);
-    assert.ok(first, "no page process");
-    process.kill(first, "SIGKILL");
-    const killedAt = Date.now();
-    // The app again: no mark left, and the scene's own dark page with its
-    // light text, not the light sign-in page.
-    const light = (pixel) => pixel.every((c) => c > 200);
-    const dark = (pixel) => pixel.every((c) => c < 50);
+  // A page process still starting holds the engine's id socket, its third
+  // argument, which it closes once it has told the program who it is.
+  const idSocket = (pid) => {
+    try {
+      const number = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0")[3];
+      return fs.readlinkSync(`/proc/${pid}/fd/${number}`);
+    } catch {
+      return null;
+    }
+  };
+  const stillStarting = (page) => page.socket !== null && idSocket(page.pid) === page.socket;
+  // The page process that replaces `old`, looked for closely: a test that
+  // ends it while it starts must find it early.
+  async function nextPageProcess(old, what) {
+    const deadline = Date.now() + 20000;
+    while (Date.now() < deadline) {
+      const pid = programId();
+      assert.ok(pid, `the program ended (${what}); output: ${programOutput()}`);
+      const next = pageProcessIds(pid).find((page) => page !== old.pid);
+      if (next) return { pid: next, socket: idSocket(next) };
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+    throw new Error(`no new page process (${what}); output: ${programOutput()}`);
+  }
+  // Ends `page` half a second into its start, still starting: held still
+  // until then, so that it cannot have told the program anything.
+  async function endWhileStarting(page) {
+    assert.ok(stillStarting(page), "the page process had started already");
+    process.kill(page.pid, "SIGSTOP");
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.ok(stillStarting(page), "the page process had started already");
+    process.kill(page.pid, "SIGKILL");
+  }
+  async function endStarted(page, what) {
+    await waitUntil(() => !stillStarting(page), 20000, `${what} started`);
+    process.kill(page.pid, "SIGKILL");
+  }
+  async function failurePageShown(what) {
     let shot;
-    await waitUntil(() => {
-      shot = grabScreen(app);
-      return inWindow(shot, marked) === 0 && inWindow(shot, light) > 50 && inWindow(shot, dark) > inWindow(shot, () => true) / 2;
-    }, 20000, "a new page process drawing the app").catch((error) => {
-      if (shots) fs.writeFileSync(path.join(shots, "after-kill-failed.png"), shot.png());
-      throw new Error(`${error.message}; marked ${inWindow(shot, marked)}, light ${inWindow(shot, light)}, dark ${inWindow(shot, dark)}; program alive: ${appProcessIds(app.home).length}; output: ${app.output().split("\n").filter((line) => !/WARNING|RemoteInspector|^$/.test(line)).slice(-15).join("\n")}`);
+    await waitUntil(() => inWindow((shot = grabScreen(app)), amber) > 20, 20000, what).catch((error) => {
+      throw new Error(`${error.message}; output: ${programOutput()}`);
     });
-    const took = Date.now() - killedAt;
-    if (shots) fs.writeFileSync(path.join(shots, "after-kill.png"), shot.png());
-    assert.ok(took < 10000, `the app came back ${took} ms after the kill`);
-    assert.notEqual(pageProcessIds(pid)[0], first);
-    assert.match(app.output(), /\[window\] the page process crashed; loading the app page again\n/);
-
-    // Dead again straight away: a plain page with one way forward, not a loop.
-    process.kill(pageProcessIds(pid)[0], "SIGKILL");
-    const AMBER = [0xf0, 0xa5, 0x00];
-    const amber = (pixel) => pixel.every((c, i) => Math.abs(c - AMBER[i]) < 12);
-    await waitUntil(() => inWindow((shot = grabScreen(app)), amber) > 20, 20000, "the failure page's button");
-    if (shots) fs.writeFileSync(path.join(shots, "failure-page.png"), shot.png());
-    assert.match(app.output(), /\[window\] the page process crashed again soon after a reload; showing the failure page\n/);
-    // "Try again", pressed as a user would, brings the app back.
+    return shot;
+  }
+  // "Try again", pressed as a user would, brings the app back.
+  async function tryAgain(shot) {
     let sum = [0, 0, 0];
     for (let y = window.y; y < window.y + window.height; y += 2)
       for (let x = window.x; x < window.x + window.width; x += 2) if (amber(shot.pixel(x, y))) sum = [sum[0] + x, sum[1] + y, sum[2] + 1];
@@ -318,8 +337,79 @@ describe("the view's policies", () => {
       shot = grabScreen(app);
       return !amber(shot.pixel(...button)) && inWindow(shot, light) > 50;
     }, 20000, "the app after trying again").catch((error) => {
-      if (shots) fs.writeFileSync(path.join(shots, "after-try-again.png"), shot.png());
-      throw new Error(`${error.message}; program alive: ${appProcessIds(app.home).length}; output: ${app.output().slice(-3000)}`);
+      save(shot, "after-try-again-failed");
+      throw new Error(`${error.message}; program alive: ${appProcessIds(app.home).length}; output: ${programOutput()}`);
     });
+  }
+
+  it("replaces a page process that dies, and says so when it dies again at once", async () => {
+    const { driver } = app;
+    await openAppPage(driver, SCENE_PAGE);
+    await findVisible(driver, By.css(".scene-pane-title"), 30000);
+    window = await driver.manage().window().getRect();
+    const MARK = [255, 0, 255];
+    const marked = (pixel) => pixel.every((c, i) => Math.abs(c - MARK[i]) < 8);
+    // The last frame before the kill, painted over so that a window that
+    // keeps it cannot pass for one that draws the app again.
+    await app.run(`document.getElementById("root").style.display = "none"; document.documentElement.style.background = "rgb(255, 0, 255)";`);
+    await waitUntil(() => inWindow(grabScreen(app), marked) > 1000, 10000, "the marked frame on screen");
+
+    const [first] = pageProcessIds(programId());
+    assert.ok(first, "no page process");
+    process.kill(first, "SIGKILL");
+    const killedAt = Date.now();
+    // The app again: no mark left, and the scene's own dark page with its
+    // light text, not the light sign-in page.
+    let shot;
+    await waitUntil(() => {
+      shot = grabScreen(app);
+      return inWindow(shot, marked) === 0 && inWindow(shot, light) > 50 && inWindow(shot, dark) > inWindow(shot, () => true) / 2;
+    }, 20000, "a new page process drawing the app").catch((error) => {
+      save(shot, "after-kill-failed");
+      throw new Error(`${error.message}; marked ${inWindow(shot, marked)}, light ${inWindow(shot, light)}, dark ${inWindow(shot, dark)}; program alive: ${appProcessIds(app.home).length}; output: ${programOutput()}`);
+    });
+    const took = Date.now() - killedAt;
+    save(shot, "after-kill");
+    assert.ok(took < 10000, `the app came back ${took} ms after the kill`);
+    const second = pageProcessIds(programId())[0];
+    assert.notEqual(second, first);
+    assert.match(app.output(), /\[window\] the page process crashed; loading the app page again\n/);
+
+    // Dead again straight away: a plain page with one way forward, not a loop.
+    process.kill(second, "SIGKILL");
+    shot = await failurePageShown("the failure page's button");
+    save(shot, "failure-page");
+    assert.match(app.output(), /\[window\] the page process crashed again soon after a reload; showing the failure page\n/);
+
+    // The failure page's own process dies: the failure page again, in a
+    // new process whose button works.
+    const failing = await nextPageProcess({ pid: second }, "the failure page");
+    await endStarted(failing, "the failure page");
+    await nextPageProcess(failing, "the failure page after its own death");
+    await waitUntil(() => /while the failure page showed; showing it again\n/.test(app.output()), 20000, "the failure page again");
+    shot = await failurePageShown("the failure page after its own death");
+    save(shot, "failure-page-after-its-death");
+    await tryAgain(shot);
+  });
+
+  // A page that died of memory is reloaded under the same pressure: its
+  // successor may die before it has even started.
+  it("lives through four deaths in a row, two of them while the new page starts, with a page each time", async () => {
+    let page = { pid: pageProcessIds(programId())[0], socket: null };
+    assert.ok(page.pid, "no page process");
+    const deaths = [
+      ["the app page", false],
+      ["the failure page, while it starts", true],
+      ["the failure page", false],
+      ["the failure page again, while it starts", true],
+    ];
+    for (const [what, starting] of deaths) {
+      if (starting) await endWhileStarting(page);
+      else await endStarted(page, what);
+      page = await nextPageProcess(page, `after the death of ${what}`);
+    }
+    assert.equal((app.output().match(/the page process ended while it started; starting another\n/g) ?? []).length, 2, programOutput());
+    await tryAgain(await failurePageShown("the failure page after four deaths"));
+    assert.equal(appProcessIds(app.home).length, 1);
   });
 });
