@@ -20,9 +20,8 @@ static gboolean echo(WebKitUserContentManager *manager, JSCValue *value, WebKitS
     return TRUE;
 }
 
-/* Under the driver, made when its session asks for it: a view made before
- * that, once the session has started, left the session waiting (WebKitGTK
- * 2.50). */
+/* Under the driver, made only when its session asks for it: made earlier, it
+ * left more of the driver's sessions waiting for ever (WebKitGTK 2.50). */
 static WebKitWebView *ensure_view(void) {
     if (view) return view;
     WebKitWebContext *context = webkit_web_context_get_default();

@@ -32,9 +32,10 @@ const ourCalls = (name, expect) => `
     const answer = await shell.invoke(${JSON.stringify(name)}, {});
     if (!(${expect})) throw new Error("${name} answered " + JSON.stringify(answer));
   }`;
-// host_info runs two outside programs per call ("uname -n" and "uname -sr"),
-// which a bare window's echo does not; the program's version, answered by
-// the shell itself, is the cost of the command interface alone.
+// host_info gathers its values afresh at every call and so runs "uname -sr"
+// (and "uname -n" when neither COMPUTERNAME nor HOSTNAME is set), which the
+// bare window's echo does not; the program's version, which the shell answers
+// itself, costs the command interface alone.
 const hostInfoCalls = ourCalls("host_info", `answer.platform === "linux"`);
 const interfaceCalls = ourCalls("plugin:app|version", `typeof answer === "string"`);
 const bareCalls = `
@@ -124,8 +125,8 @@ async function measureOnce(display, binary, calls) {
     XDG_CONFIG_HOME: path.join(home, ".config"),
     XDG_CACHE_HOME: path.join(home, ".cache"),
     QUENRO_CONTROL_PORT: "0",
-    // Without the accessibility bus, whose start left one driver session in
-    // three of the bare window waiting for ever; the same for both windows.
+    // Without the accessibility bus: with it, one start of the bare window in
+    // three left the driver's session waiting for ever. The same for both.
     GTK_A11Y: "none",
   };
   const driverProcess = startProcess("/usr/bin/WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env });
