@@ -14,5 +14,12 @@ if [ "$found" = 0 ]; then
   echo "no benchmarks built in build/linux/bench" >&2
   exit 1
 fi
+# The window against a bare WebKitGTK window, both driven by WebKitWebDriver
+# through the end-to-end tests' packages.
+echo "== window"
+if [ ! -d tests/e2e/node_modules ]; then
+  (cd tests/e2e && npm ci --no-audit --no-fund --loglevel=error)
+fi
+node bench/window/window_bench.mjs "$@"
 echo "== front end (Chromium)"
 npm --prefix web run --silent bench -- "$@"

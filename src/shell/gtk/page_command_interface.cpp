@@ -222,11 +222,18 @@ void PageCommandInterface::deliver_to_relay(const std::string& page, std::string
     // in the top frame of an app page: a page of another origin, or a page
     // loaded since the call, has no receiver with that mark and gets nothing.
     // No result is asked for, so the view hands back no script value either.
+    // One call whose text never changes, with the answer in its arguments:
+    // the engine compiles it once instead of a new script text per answer.
+    // Both texts are JSON the reader accepted, so valid UTF-8, as a GVariant
+    // string must be.
     if (!view_) return;
-    std::string script = std::string("window.") + kRelayReceiver + "?.(" + json_string(page) + "," +
-                         json_string(event) + "," + json_string(detail) + ");";
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), kRelayWorld,
-                                        nullptr, nullptr, nullptr, nullptr);
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "page", "s", page.c_str());
+    g_variant_dict_insert(&arguments, "type", "s", std::string(event).c_str());
+    g_variant_dict_insert(&arguments, "detail", "s", detail.c_str());
+    webkit_web_view_call_async_javascript_function(view_, kRelayDeliverCall, -1, g_variant_dict_end(&arguments),
+                                                   kRelayWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace quenro::shell::gtk

@@ -98,12 +98,11 @@ inline constexpr const char* kPageScript = R"JS((() => {
 // Isolated world: relays calls to the native handler and hands back what the
 // native side sends. A call travels as "PAGE\nID\nJSON", PAGE being this
 // document's own mark (16 random bytes in lower-case hexadecimal). The native
-// side answers later by calling kRelayReceiver in this world with the mark, the
+// side answers later with kRelayDeliverCall in this world: the mark, the
 // event's type and its whole detail, so it holds nothing of the page while a
 // command runs, and an answer that comes after the view has loaded another page
 // (or this one again) finds no relay with that mark and goes nowhere. Nothing
 // is parsed here.
-inline constexpr const char* kRelayReceiver = "__quenroShellDeliver";  // the name the script defines
 inline constexpr const char* kRelayScript = R"JS((() => {
   if (window !== window.top) return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quenroShell;
@@ -120,5 +119,9 @@ inline constexpr const char* kRelayScript = R"JS((() => {
     if (typeof event.detail === "string") handler.postMessage(page + "\n" + event.detail);
   });
 })();)JS";
+
+// The native side's call of the relay's receiver above, the same text for
+// every answer; `page`, `type` and `detail` are the call's arguments.
+inline constexpr const char* kRelayDeliverCall = "window.__quenroShellDeliver?.(page, type, detail);";
 
 }  // namespace quenro::shell::gtk
