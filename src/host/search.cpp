@@ -13,6 +13,7 @@
 #include "host/credential_blocklist.hpp"
 #include "host/file_entry.hpp"
 #include "host/path_guard.hpp"
+#include "host/search_matches.hpp"
 #include "common/wildcard.hpp"
 #include "platform/directory_reader.hpp"
 
@@ -81,7 +82,7 @@ constexpr std::size_t kHeldHandles = 128;
 
 class SearchWalk {
 public:
-    SearchWalk(const std::u32string& pattern, SearchFilesOutput& output) : pattern_(pattern), output_(output) {}
+    SearchWalk(const std::u32string& pattern, SearchMatches& matches) : pattern_(pattern), matches_(matches) {}
 
     // Walks the tree below `start`, which passed the guard; false when it
     // stopped at the entry limit. The start is opened as judged, without a
@@ -160,13 +161,14 @@ private:
         if (!wildcard_match<char32_t>(lowered_, pattern_, U'?')) return;
         const auto meta = reader.metadata();
         if (!meta) return;
+        if (!matches_.count(meta->modified_unix)) return;
         FileEntry entry;
         entry.name = std::string(text);
         entry.path = display_path(join_entry_text(path_, name));
         entry.is_dir = false;
         entry.size_bytes = meta->size_bytes;
         entry.modified_unix = meta->modified_unix;
-        output_.matches.push_back(std::move(entry));
+        matches_.keep(std::move(entry));
     }
 
     // The handle of the listed folder `index`, opened again when it was let
@@ -242,7 +244,7 @@ private:
     }
 
     const std::u32string& pattern_;
-    SearchFilesOutput& output_;
+    SearchMatches& matches_;
     std::optional<platform::FolderHandle> start_;
     std::size_t start_length_ = 0;
     platform::NativePath path_;  // the path of the folder last entered; each listed folder's is its start
@@ -267,15 +269,12 @@ Result<SearchFilesOutput> host_search_files(SearchFilesInput input) {
     std::u32string pattern;
     unicode_lower_code_points(input.pattern, pattern);
 
-    SearchFilesOutput output;
-    const bool walked_whole = SearchWalk(pattern, output).run(*start);
+    SearchMatches matches(static_cast<std::size_t>(max_results));
+    const bool walked_whole = SearchWalk(pattern, matches).run(*start);
 
-    sort_search_matches(output.matches);
-    output.truncated = !walked_whole;
-    if (output.matches.size() > max_results) {
-        output.matches.resize(max_results);
-        output.truncated = true;
-    }
+    SearchFilesOutput output;
+    output.truncated = !walked_whole || matches.cut();
+    output.matches = std::move(matches).take_sorted();
     return output;
 }
 

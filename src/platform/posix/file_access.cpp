@@ -9,18 +9,12 @@
 #include <string>
 
 #include "common/os_error.hpp"
+#include "platform/posix/descriptor.hpp"
+#include "platform/posix/same_object.hpp"
 
 namespace quenro::platform {
 
 namespace {
-
-// Owns one file descriptor.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 bool is_regular(int fd) {
     struct stat info;
@@ -60,6 +54,7 @@ Result<ReadOnlyFile> ReadOnlyFile::open(const FolderHandle& folder, NativeName n
     // the open; for a regular file the flag changes nothing.
     state->file.fd = ::openat(folder.native(), terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (state->file.fd < 0) return fail(last_os_error_text());
+    if (!still_named(folder.native(), terminated.c_str(), state->file.fd)) return fail(os_error_text(kNoLongerJudged));
     if (!is_regular(state->file.fd)) return fail(std::string(kNotARegularFile));
     return ReadOnlyFile(std::move(state));
 }
@@ -118,6 +113,8 @@ Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, s
         if (errno == ENXIO) return fail(std::string(kNotARegularFile));
         return fail(last_os_error_text());
     }
+    // Checked before a byte changes: a file put in place for the open is left as it was.
+    if (!still_named(folder.native(), terminated.c_str(), file.fd)) return fail(os_error_text(kNoLongerJudged));
     if (!is_regular(file.fd)) return fail(std::string(kNotARegularFile));
     if (::ftruncate(file.fd, 0) != 0) return fail(last_os_error_text());
     std::size_t done = 0;

@@ -118,17 +118,23 @@ DWORD open_below(HANDLE root, std::wstring_view name, const OpenBelow& how, Owne
     DWORD tag = 0;
     DWORD attributes = 0;
     if (!reparse_tag_of(first.get(), tag, attributes)) return GetLastError();
-    if (tag == 0) {
-        opened = std::move(first);
-        return 0;
-    }
     if ((tag & kNameSurrogateBit) != 0) return kStoppedOnSymlink;
-    OwnedHandle plain;
-    OpenBelow again = how;
-    again.disposition = FILE_OPEN;
-    if (const DWORD error = nt_open(root, name, again, 0, plain)) return error;
-    if (!same_file(first.get(), plain.get())) return kStoppedOnSymlink;
-    opened = std::move(plain);
+    if (tag != 0) {
+        OwnedHandle plain;
+        OpenBelow again = how;
+        again.disposition = FILE_OPEN;
+        if (const DWORD error = nt_open(root, name, again, 0, plain)) return error;
+        if (!same_file(first.get(), plain.get())) return kStoppedOnSymlink;
+        first = std::move(plain);
+    }
+    // The name looked up once more: a folder or file renamed into its place
+    // for the moment of the open is no link, and only its identity tells it
+    // from the one the name names again now.
+    OwnedHandle now;
+    constexpr OpenBelow kLookUp{FILE_READ_ATTRIBUTES, FILE_OPEN, 0};
+    if (const DWORD error = nt_open(root, name, kLookUp, FILE_OPEN_REPARSE_POINT, now)) return error;
+    if (!same_file(first.get(), now.get())) return kNoLongerJudged;
+    opened = std::move(first);
     return 0;
 }
 

@@ -45,6 +45,10 @@ private:
 // every SDK's headers. The error of a link met where none may be.
 inline constexpr DWORD kStoppedOnSymlink = 681;
 
+// "The volume for a file has been externally altered so that the opened file
+// is no longer valid.": what was opened is no longer what its name names.
+inline constexpr DWORD kNoLongerJudged = ERROR_FILE_INVALID;
+
 // Reparse tags with this bit name another object: symbolic links, junctions.
 inline constexpr DWORD kNameSurrogateBit = 0x20000000;
 
@@ -57,7 +61,8 @@ struct OpenBelow {
 };
 
 // `name` in the folder `root`, a link in its place refused with
-// kStoppedOnSymlink. A reparse point that names no other object (a cloud
+// kStoppedOnSymlink, and refused with kNoLongerJudged when the name no longer
+// names what was opened once it is open. A reparse point that names no other object (a cloud
 // placeholder, a deduplicated file) is opened again the ordinary way, so its
 // filter takes part, and kept only if it is still the same file. "." is the
 // folder itself. Trailing blanks and dots are dropped from the name, as the
