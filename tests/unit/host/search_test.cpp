@@ -12,7 +12,11 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #endif
 
 namespace quenro {
@@ -141,9 +145,33 @@ TEST_F(SearchTest, BlockedFoldersAreJudgedAsTheirWholePath) {
     EXPECT_EQ(found, expected);
 }
 
+#ifndef _WIN32
+// Lowers the number of descriptors this process may open to those it has
+// and `more`, for the life of the object.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t more) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        int highest = 0;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+            highest = std::max(highest, std::atoi(entry.path().filename().c_str()));
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, static_cast<rlim_t>(highest) + 1 + more);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+#endif
+
 // Every level holds the next one between two other folders (made in that
 // order, so it is listed between them), and whichever of those comes last
-// waits while the deep one is walked: more levels wait than readers are held.
+// waits while the deep one is walked: more levels wait than handles are held,
+// and more than the process may open at once beside what it has.
 TEST_F(SearchTest, FindsEveryFileOfATreeDeeperThanTheReadersHeld) {
 #ifdef _WIN32
     constexpr int kLevels = 170;  // Wine makes a deep folder slowly
@@ -158,6 +186,9 @@ TEST_F(SearchTest, FindsEveryFileOfATreeDeeperThanTheReadersHeld) {
         level += "/a";
     }
     home.write(level + "/bottom.hit", "");
+#ifndef _WIN32
+    DescriptorLimit limit(200);
+#endif
     const auto found = search("deep", "*.HIT", 1000);
     EXPECT_FALSE(found.truncated);
     std::set<std::string> paths;
@@ -307,6 +338,57 @@ TEST_F(SearchTest, StopsAfterTwoHundredThousandEntries) {
     const auto whole = search("huge", "*.hit", 1000);
     EXPECT_FALSE(whole.truncated);
     EXPECT_EQ(whole.matches.size(), 40u);
+}
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENRO_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENRO_UNDER_ASAN 1
+#endif
+#endif
+
+#if !defined(_WIN32) && !defined(QUENRO_UNDER_ASAN)
+// The exit code of a search for the ten newest "*.hit" below `start`, with
+// the data segment bounded to what the process has and `more` bytes: 0 when
+// it answers them.
+int search_with_bounded_data(const char* start, rlim_t more) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t data = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmData:", 0) == 0) data = std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
+    const rlimit bounded{data + more, data + more};
+    if (data == 0 || ::setrlimit(RLIMIT_DATA, &bounded) != 0) return 2;
+    const auto found = host_search_files({start, "*.hit", 10});
+    return found.ok() && found->matches.size() == 10 && found->truncated ? 0 : 1;
+}
+
+// A chain of folders with a match at every level: kept whole until the end,
+// the matches' paths alone took the square of the depth. Only the best
+// `max_results` are kept while walking, so the search fits in a few
+// megabytes of data beyond what the process has, in a child whose data
+// segment is bounded so (the sanitizers' allocator reserves its own).
+TEST_F(SearchTest, ADeepChainOfMatchesKeepsOnlyTheBest) {
+    constexpr int kLevels = 5'000;  // about 25 MB of paths
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    Descriptor folder{::open(home.make_dir("chain").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    for (int level = 0; level < kLevels; ++level) {
+        ASSERT_GE(folder.fd, 0) << level;
+        const std::string file = "m" + std::to_string(level) + ".hit";
+        Descriptor made{::openat(folder.fd, file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644)};
+        ASSERT_GE(made.fd, 0) << level;
+        ASSERT_EQ(::mkdirat(folder.fd, "c", 0755), 0);
+        Descriptor next{::openat(folder.fd, "c", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        std::swap(folder.fd, next.fd);
+    }
+    EXPECT_EXIT(std::_Exit(search_with_bounded_data("chain", 8u << 20)), ::testing::ExitedWithCode(0), "");
 }
 #endif
 
