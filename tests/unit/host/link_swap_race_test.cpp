@@ -95,7 +95,7 @@ struct RaceOutcome {
 bool is_expected_error(const std::string& error) {
     for (const char* prefix : {"path is outside the accessible area (", "cannot stat file: ", "cannot open file: ",
                                "cannot list directory: ", "cannot create directory: ", "cannot write file: ",
-                               "cannot resolve path: "})
+                               "cannot resolve path: ", "the search found nothing"})
         if (error.rfind(prefix, 0) == 0) return true;
     return false;
 }
@@ -297,6 +297,8 @@ int swaps_found_outside(const TempHome& home, int refused_openat2,
          []() -> Result<std::string> {
              auto found = host_search_files({"d", "*", 1000});
              if (!found) return std::move(found).take_error();
+             // Where no folder can be opened the search finds nothing at all.
+             if (found->matches.empty()) return fail("the search found nothing");
              for (const auto& match : found->matches)
                  if (match.name.rfind("out", 0) == 0) return match.path;
              return std::string();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -146,17 +147,18 @@ TEST_F(SearchTest, BlockedFoldersAreJudgedAsTheirWholePath) {
 }
 
 #ifndef _WIN32
-// Lowers the number of descriptors this process may open to those it has
-// and `more`, for the life of the object.
+// Lets this process open no more than `more` descriptors beside those it
+// has, for the life of the object.
 class DescriptorLimit {
 public:
     explicit DescriptorLimit(rlim_t more) {
         ::getrlimit(RLIMIT_NOFILE, &saved_);
-        int highest = 0;
-        for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
-            highest = std::max(highest, std::atoi(entry.path().filename().c_str()));
+        // A new descriptor takes the lowest free number below the limit, so
+        // counting those open is enough, wherever their numbers lie.
+        const auto open = static_cast<rlim_t>(
+            std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
         rlimit lowered = saved_;
-        lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, static_cast<rlim_t>(highest) + 1 + more);
+        lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, open + more);
         ::setrlimit(RLIMIT_NOFILE, &lowered);
     }
     ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
