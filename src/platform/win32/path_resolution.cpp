@@ -59,6 +59,28 @@ bool same_component(std::wstring_view a, std::wstring_view b, bool first) {
     return a == b;
 }
 
+// How much of a path cutting names off its end never takes away: the drive
+// and its separator (C:\ ), the share (\\server\share\ ), and the same
+// behind the device prefix (\\?\C:\ and \\?\UNC\server\share\ ).
+std::size_t root_length(std::wstring_view text) {
+    constexpr std::wstring_view device = L"\\\\?\\";
+    constexpr std::wstring_view device_share = L"\\\\?\\UNC\\";
+    std::size_t length = 0;
+    if (text.starts_with(device_share)) {
+        length = device_share.size();
+        for (int names = 0; names < 2; ++names) {
+            while (length < text.size() && !is_separator(text[length])) ++length;
+            if (names == 0 && length < text.size()) ++length;
+        }
+    } else if (text.starts_with(device)) {
+        length = device.size() + root_prefix(text.substr(device.size())).size();
+    } else {
+        length = root_prefix(text).size();
+    }
+    if (length < text.size() && is_separator(text[length])) ++length;
+    return length;
+}
+
 struct Handle {
     HANDLE value;
     ~Handle() {
@@ -128,7 +150,7 @@ std::optional<std::filesystem::path> resolve_through_existing_ancestor(const std
     // root. Which of them resolve is monotone (a path resolves only through
     // its ancestors), so a binary search finds the longest that does.
     const std::wstring& text = path.native();
-    const std::size_t root = path.root_path().native().size();
+    const std::size_t root = root_length(text);
     std::vector<std::size_t> lengths = {text.size()};
     std::vector<std::wstring_view> saved;  // saved[i]: the name cut between lengths[i] and lengths[i + 1]
     for (std::size_t end = text.size();;) {
@@ -147,9 +169,12 @@ std::optional<std::filesystem::path> resolve_through_existing_ancestor(const std
         end = parent;
     }
     const auto prefix = [&](std::size_t i) { return std::filesystem::path(text.substr(0, lengths[i])); };
+    // Most paths exist whole: one question.
     std::size_t low = 0;
     std::size_t high = lengths.size();  // canonical_path(prefix(i)) fails for every i < low, holds for i >= high
-    std::optional<std::filesystem::path> found;
+    std::optional<std::filesystem::path> found = canonical_path(path);
+    if (found) high = 0;
+    else low = 1;
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
         if (auto canonical = canonical_path(prefix(middle))) {
