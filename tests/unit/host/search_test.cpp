@@ -343,15 +343,11 @@ TEST_F(SearchTest, StopsAfterTwoHundredThousandEntries) {
 }
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUENRO_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUENRO_UNDER_ASAN 1
-#endif
-#endif
+#ifndef _WIN32
+// Defined only under AddressSanitizer, whose allocator holds freed memory
+// back for a while and so needs more than a search keeps.
+extern "C" void __asan_init() __attribute__((weak));
 
-#if !defined(_WIN32) && !defined(QUENRO_UNDER_ASAN)
 // The exit code of a search for the ten newest "*.hit" below `start`, with
 // the data segment bounded to what the process has and `more` bytes: 0 when
 // it answers them.
@@ -371,8 +367,9 @@ int search_with_bounded_data(const char* start, rlim_t more) {
 // the matches' paths alone took the square of the depth. Only the best
 // `max_results` are kept while walking, so the search fits in a few
 // megabytes of data beyond what the process has, in a child whose data
-// segment is bounded so (the sanitizers' allocator reserves its own).
+// segment is bounded so.
 TEST_F(SearchTest, ADeepChainOfMatchesKeepsOnlyTheBest) {
+    if (&__asan_init != nullptr) GTEST_SKIP() << "the sanitizers' allocator keeps freed memory back";
     constexpr int kLevels = 5'000;  // about 25 MB of paths
     struct Descriptor {
         int fd;
