@@ -131,6 +131,14 @@ CredentialTrail credential_trail_below(const CredentialTrail& folder, std::strin
     return trail;
 }
 
+std::vector<std::filesystem::path> credential_places_below(const std::filesystem::path& home) {
+    std::vector<std::filesystem::path> places;
+    places.reserve(blocked_path_names.size() + blocked_path_fragments.size());
+    for (const std::string_view name : blocked_path_names) places.push_back(home / path_from_utf8(name));
+    for (const std::string_view fragment : blocked_path_fragments) places.push_back(home / path_from_utf8(fragment));
+    return places;
+}
+
 bool touches_credential_material(const std::filesystem::path& path) {
     std::string text = unicode_lower(display_path(path));
     std::replace(text.begin(), text.end(), '\\', '/');

@@ -47,6 +47,10 @@ fs::path root_for_comparison(const fs::path& root) {
 
 }  // namespace
 
+std::string credential_refusal(const fs::path& path) {
+    return "access to credential and key material is blocked on this machine: " + display_path(path);
+}
+
 std::vector<std::string> paths_to_strings(const std::vector<fs::path>& roots) {
     std::vector<std::string> texts;
     texts.reserve(roots.size());
@@ -90,8 +94,7 @@ Result<fs::path> resolve_guarded_path(std::string_view path_text) {
         return fail("path is outside the accessible area (" + listed + "): " + display_path(*resolved));
     }
 
-    if (touches_credential_material(*resolved))
-        return fail("access to credential and key material is blocked on this machine: " + display_path(*resolved));
+    if (touches_credential_material(*resolved)) return fail(credential_refusal(*resolved));
     return resolved;
 }
 

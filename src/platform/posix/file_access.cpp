@@ -21,6 +21,12 @@ bool is_regular(int fd) {
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Why opened_as_judged refused what was opened.
+Error fail_after_open() {
+    if (errno == kRefusedObjectError) return fail(std::string(kRefusedObject));
+    return fail(last_os_error_text());
+}
+
 }  // namespace
 
 Result<FileStatus> file_status(const FolderHandle& folder, NativeName name) {
@@ -46,7 +52,7 @@ ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile::~ReadOnlyFile() = default;
 
-Result<ReadOnlyFile> ReadOnlyFile::open(const FolderHandle& folder, NativeName name) {
+Result<ReadOnlyFile> ReadOnlyFile::open(const FolderHandle& folder, NativeName name, const RefusedObject& refused) {
     if (!is_single_name(name)) return fail(os_error_text(EINVAL));
     auto state = std::make_unique<State>();
     const std::string terminated(name);
@@ -54,7 +60,7 @@ Result<ReadOnlyFile> ReadOnlyFile::open(const FolderHandle& folder, NativeName n
     // the open; for a regular file the flag changes nothing.
     state->file.fd = ::openat(folder.native(), terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (state->file.fd < 0) return fail(last_os_error_text());
-    if (!still_named(folder.native(), terminated.c_str(), state->file.fd)) return fail(os_error_text(kNoLongerJudged));
+    if (!opened_as_judged(folder.native(), terminated.c_str(), state->file.fd, refused)) return fail_after_open();
     if (!is_regular(state->file.fd)) return fail(std::string(kNotARegularFile));
     return ReadOnlyFile(std::move(state));
 }
@@ -96,7 +102,8 @@ Result<std::size_t> ReadOnlyFile::read_fully(char* buffer, std::size_t size) {
     return done;
 }
 
-Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, std::string_view bytes) {
+Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, std::string_view bytes,
+                                  const RefusedObject& refused) {
     if (!is_single_name(name)) return fail(os_error_text(EINVAL));
     const std::string terminated(name);
     // A FIFO or socket already there is refused before any open; the open
@@ -114,7 +121,7 @@ Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, s
         return fail(last_os_error_text());
     }
     // Checked before a byte changes: a file put in place for the open is left as it was.
-    if (!still_named(folder.native(), terminated.c_str(), file.fd)) return fail(os_error_text(kNoLongerJudged));
+    if (!opened_as_judged(folder.native(), terminated.c_str(), file.fd, refused)) return fail_after_open();
     if (!is_regular(file.fd)) return fail(std::string(kNotARegularFile));
     if (::ftruncate(file.fd, 0) != 0) return fail(last_os_error_text());
     std::size_t done = 0;

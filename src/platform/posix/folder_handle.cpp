@@ -1,12 +1,9 @@
 #include "platform/folder_handle.hpp"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -43,72 +40,36 @@ bool names_of(std::string_view path, std::vector<std::string>& names) {
 }
 
 // Each name opened below the one before, from the root, none followed, and
-// each looked up again once open: one open and one lookup per name. With
-// `create` a missing folder is made below the one before it first.
-int open_name_by_name(std::string_view path, bool create) {
+// each looked up again once open and judged by what it is: one open and two
+// identity lookups per name. The whole path at once (openat2) would be fewer
+// calls, but it holds no folder on the way, and a key folder renamed into
+// the place of one of them would pass unseen. With `create` a missing folder
+// is made below the one before it first.
+int open_name_by_name(std::string_view path, bool create, const RefusedObject& refused) {
     std::vector<std::string> names;
     if (!names_of(path, names)) {
         errno = EINVAL;
         return -1;
     }
     Descriptor folder(::open("/", kFolderFlags));
+    if (folder.fd < 0) return -1;
     for (const std::string& name : names) {
-        if (folder.fd < 0) return -1;
         Descriptor next(::openat(folder.fd, name.c_str(), kFolderFlags));
         if (next.fd < 0 && errno == ENOENT && create) {
             if (::mkdirat(folder.fd, name.c_str(), 0777) != 0 && errno != EEXIST) return -1;
             next.fd = ::openat(folder.fd, name.c_str(), kFolderFlags);
         }
         if (next.fd < 0) return -1;
-        if (!still_named(folder.fd, name.c_str(), next.fd)) {
-            errno = kNoLongerJudged;
-            return -1;
-        }
+        if (!opened_as_judged(folder.fd, name.c_str(), next.fd, refused)) return -1;
         std::swap(folder.fd, next.fd);
     }
     return folder.release();
 }
 
-// The kernel answers ENOSYS before 5.6; container sandboxes whose seccomp
-// profile does not know the call answer EPERM. Either way it is asked once
-// per process and the names are opened one by one from then on.
-std::atomic<bool> kernel_has_openat2{true};
-
-long openat2_without_links(const std::filesystem::path& path) {
-    open_how how{};
-    how.flags = static_cast<std::uint64_t>(kFolderFlags);
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    return ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+Result<FolderHandle> fail_with_errno() {
+    if (errno == kRefusedObjectError) return fail(std::string(kRefusedObject));
+    return fail(last_os_error_text());
 }
-
-int open_without_links(const std::filesystem::path& path) {
-    if (kernel_has_openat2.load(std::memory_order_relaxed)) {
-        std::vector<std::string> unused;
-        if (!names_of(path.native(), unused)) {
-            errno = EINVAL;
-            return -1;
-        }
-        Descriptor opened(static_cast<int>(openat2_without_links(path)));
-        if (opened.fd >= 0) {
-            // The path looked up once more: what it names now must be what
-            // was opened, or a folder stood in for the judged one meanwhile.
-            Descriptor again(static_cast<int>(openat2_without_links(path)));
-            struct stat first;
-            struct stat now;
-            if (again.fd < 0 || ::fstat(opened.fd, &first) != 0 || ::fstat(again.fd, &now) != 0 ||
-                !same_object(first, now)) {
-                errno = kNoLongerJudged;
-                return -1;
-            }
-            return opened.release();
-        }
-        if (errno != ENOSYS && errno != EPERM) return -1;
-        kernel_has_openat2.store(false, std::memory_order_relaxed);
-    }
-    return open_name_by_name(path.native(), /*create=*/false);
-}
-
-Result<FolderHandle> fail_with_errno() { return fail(last_os_error_text()); }
 
 }  // namespace
 
@@ -126,26 +87,26 @@ FolderHandle::~FolderHandle() {
     if (native_ >= 0) ::close(native_);
 }
 
-Result<FolderHandle> FolderHandle::open(const std::filesystem::path& path) {
-    const int fd = open_without_links(path);
+Result<FolderHandle> FolderHandle::open(const std::filesystem::path& path, const RefusedObject& refused) {
+    const int fd = open_name_by_name(path.native(), /*create=*/false, refused);
     if (fd < 0) return fail_with_errno();
     return FolderHandle(fd);
 }
 
-Result<FolderHandle> FolderHandle::open_folder(NativeName name) const {
+Result<FolderHandle> FolderHandle::open_folder(NativeName name, const RefusedObject& refused) const {
     if (!is_single_name(name)) return fail(os_error_text(EINVAL));
     const std::string terminated(name);
     Descriptor opened(::openat(native_, terminated.c_str(), kFolderFlags));
     if (opened.fd < 0) return fail_with_errno();
-    if (!still_named(native_, terminated.c_str(), opened.fd)) return fail(os_error_text(kNoLongerJudged));
+    if (!opened_as_judged(native_, terminated.c_str(), opened.fd, refused)) return fail_with_errno();
     return FolderHandle(opened.release());
 }
 
-Result<FolderHandle> FolderHandle::create(const std::filesystem::path& path) {
+Result<FolderHandle> FolderHandle::create(const std::filesystem::path& path, const RefusedObject& refused) {
     // Down from the root, making each missing folder below the one before it,
     // so a link put in place of a created folder is never followed either,
     // and the cost grows with the depth, not with its square.
-    const int fd = open_name_by_name(path.native(), /*create=*/true);
+    const int fd = open_name_by_name(path.native(), /*create=*/true, refused);
     if (fd < 0) return fail_with_errno();
     return FolderHandle(fd);
 }
