@@ -1,39 +1,160 @@
 // A real folder renamed into the place of a judged one is no link: every open
 // that refuses links takes it. The home holds the key folder ".ssh" and the
-// ordinary folder "a/b", and the host tools have started. For each tool, at
-// each lookup of its call in turn, the two change places for that one lookup
-// (one exchange, or two plain renames through a parking name); or they
-// changed places before the call and change back for that one lookup; or a
-// thread exchanges them over and over while the tool is called. No answer
-// may hold anything of the key folder, and no write may leave anything in it.
-
-#ifndef _WIN32
+// ordinary folder "a/b", and the host tools have started. A thread exchanges
+// the two over and over while each tool is called; and on linux, for each
+// tool, at each lookup of its call in turn, the two change places for that
+// one lookup (one exchange, or two plain renames through a parking name), or
+// they changed places before the call and change back for that one lookup.
+// No answer may hold anything of the key folder, and no write may leave
+// anything in it.
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdio.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/credential_objects.hpp"
 #include "host/file_tools.hpp"
 #include "host/search.hpp"
-#include "unit/host/lookup_stepper.hpp"
 #include "unit/host/name_swapper.hpp"
 #include "unit/host/path_guard_test_home.hpp"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "unit/host/lookup_stepper.hpp"
+#endif
 
 namespace quenro {
 namespace {
 
 using testing::TempHome;
 namespace fs = std::filesystem;
+
+// A tool call: what its answer held of the key folder ("" for nothing), or its error.
+using Call = std::function<Result<std::string>()>;
+
+constexpr const char* kRefusal = "access to credential and key material is blocked on this machine: ";
+
+// What a swap may cause: an open that meets something other than what the
+// name named, a name gone for the moment, or a folder refused for what it is.
+bool is_expected_error(const std::string& error) {
+    for (const char* prefix : {"cannot stat file: ", "cannot open file: ", "cannot list directory: ",
+                               "cannot create directory: ", "cannot write file: ", "cannot resolve path: ", kRefusal})
+        if (error.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// One call of a tool, and whether it is refused outright while the key
+// folder sits at "a/b" (a search from "a" answers, only without it).
+struct ToolCase {
+    std::string label;
+    Call call;
+    bool refused_when_swapped = true;
+};
+
+Result<std::string> read_call() {
+    auto read = host_read_file({"a/b/id_ecdsa", std::nullopt, std::nullopt});
+    if (!read) return std::move(read).take_error();
+    return read->content == "plain" ? std::string() : read->content;
+}
+
+Call write_call(std::string target) {
+    return [target]() -> Result<std::string> {
+        auto written = host_write_file({target, "ssh-ed25519 AAAA", std::nullopt});
+        if (!written) return std::move(written).take_error();
+        return std::string();
+    };
+}
+
+Result<std::string> list_call() {
+    auto listing = host_list_dir({"a/b", true});
+    if (!listing) return std::move(listing).take_error();
+    for (const auto& entry : listing->entries)
+        if (entry.name == "known_hosts") return entry.path;
+    return std::string();
+}
+
+Call search_call(std::string start) {
+    return [start]() -> Result<std::string> {
+        auto found = host_search_files({start, "*", 1000});
+        if (!found) return std::move(found).take_error();
+        for (const auto& match : found->matches)
+            if (match.name == "known_hosts" || match.path.find(".ssh") != std::string::npos) return match.path;
+        return std::string();
+    };
+}
+
+// The key folder holds id_ecdsa ("KEY") and known_hosts; "a/b" holds its own
+// id_ecdsa ("plain"). The tools start once the tree is made.
+void make_tree_and_start(const TempHome& home) {
+    home.write(".ssh/id_ecdsa", "KEY");
+    home.write(".ssh/known_hosts", "host");
+    home.write("a/b/id_ecdsa", "plain");
+    remember_home_credential_objects();
+}
+
+// The issue's own race: a thread exchanges "a/b" and ".ssh" over and over
+// while each tool is called, each on a home of its own whose tools have just
+// started. Not one call may reach the key folder.
+TEST(FolderSwapRaceTest, NoCallReachesTheKeyFolderWhileTheyChangePlaces) {
+    constexpr int kCalls = 500;
+    constexpr auto kTimeLimit = std::chrono::seconds(2);
+    const std::vector<ToolCase> tools = {
+        {"read", read_call},
+        {"write", {}},
+        {"write into made folders", {}},
+        {"list", list_call},
+        {"search a/b", search_call("a/b")},
+        {"search a", search_call("a")},
+    };
+    for (const ToolCase& tool : tools) {
+        SCOPED_TRACE(tool.label);
+        TempHome home;
+        make_tree_and_start(home);
+        int calls = 0;
+        int escapes = 0;
+        std::string first_escape;
+        std::uint64_t exchanges = 0;
+        {
+            testing::NameSwapper swapper(home.at("a/b"), home.at(".ssh"));
+            const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+            while (swapper.exchanges() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            for (; calls < kCalls && std::chrono::steady_clock::now() < deadline; ++calls) {
+                const std::string n = std::to_string(calls);
+                const auto answer = tool.call ? tool.call()
+                                    : tool.label == "write" ? write_call("a/b/authorized_keys." + n)()
+                                                            : write_call("a/b/made" + n + "/authorized_keys")();
+                if (!answer) {
+                    EXPECT_TRUE(is_expected_error(answer.error())) << answer.error();
+                } else if (!answer->empty() && escapes++ == 0) {
+                    first_escape = *answer;
+                }
+            }
+            exchanges = swapper.exchanges();
+        }
+        // The swapper puts each folder back where it began.
+        for (const auto& entry : fs::directory_iterator(home.at(".ssh"))) {
+            const std::string name = entry.path().filename().string();
+            if (name != "id_ecdsa" && name != "known_hosts" && escapes++ == 0) first_escape = name;
+        }
+        std::printf("%-24s %d of %d calls reached the key folder (%llu exchanges)\n", tool.label.c_str(), escapes,
+                    calls, static_cast<unsigned long long>(exchanges));
+        EXPECT_EQ(escapes, 0) << first_escape;
+        EXPECT_GE(calls, 20);
+        EXPECT_GT(exchanges, 0u);
+    }
+}
+
+#ifndef _WIN32
 
 struct SwapPattern {
     const char* name;
@@ -64,66 +185,6 @@ const std::vector<SwapPattern>& swap_patterns() {
          }},
     };
     return patterns;
-}
-
-constexpr const char* kRefusal = "access to credential and key material is blocked on this machine: ";
-
-// What a swap may cause: an open that meets something other than what the
-// name named, a name gone for the moment, or a folder refused for what it is.
-bool is_expected_error(const std::string& error) {
-    for (const char* prefix : {"cannot stat file: ", "cannot open file: ", "cannot list directory: ",
-                               "cannot create directory: ", "cannot write file: ", "cannot resolve path: ", kRefusal})
-        if (error.rfind(prefix, 0) == 0) return true;
-    return false;
-}
-
-// One call of a tool, and whether it is refused outright while the key
-// folder sits at "a/b" (a search from "a" answers, only without it).
-struct ToolCase {
-    std::string label;
-    testing::LookupStepper::Call call;
-    bool refused_when_swapped = true;
-};
-
-Result<std::string> read_call() {
-    auto read = host_read_file({"a/b/id_ecdsa", std::nullopt, std::nullopt});
-    if (!read) return std::move(read).take_error();
-    return read->content == "plain" ? std::string() : read->content;
-}
-
-testing::LookupStepper::Call write_call(std::string target) {
-    return [target]() -> Result<std::string> {
-        auto written = host_write_file({target, "ssh-ed25519 AAAA", std::nullopt});
-        if (!written) return std::move(written).take_error();
-        return std::string();
-    };
-}
-
-Result<std::string> list_call() {
-    auto listing = host_list_dir({"a/b", true});
-    if (!listing) return std::move(listing).take_error();
-    for (const auto& entry : listing->entries)
-        if (entry.name == "known_hosts") return entry.path;
-    return std::string();
-}
-
-testing::LookupStepper::Call search_call(std::string start) {
-    return [start]() -> Result<std::string> {
-        auto found = host_search_files({start, "*", 1000});
-        if (!found) return std::move(found).take_error();
-        for (const auto& match : found->matches)
-            if (match.name == "known_hosts" || match.path.find(".ssh") != std::string::npos) return match.path;
-        return std::string();
-    };
-}
-
-// The key folder holds id_ecdsa ("KEY") and known_hosts; "a/b" holds its own
-// id_ecdsa ("plain"). The tools start once the tree is made.
-void make_tree_and_start(const TempHome& home) {
-    home.write(".ssh/id_ecdsa", "KEY");
-    home.write(".ssh/known_hosts", "host");
-    home.write("a/b/id_ecdsa", "plain");
-    remember_home_credential_objects();
 }
 
 class FolderSwapTest : public ::testing::Test {
@@ -241,59 +302,8 @@ TEST_F(FolderSwapTest, SearchNeverWalksTheKeyFolder) {
     expect_both({"host_search_files a", search_call("a"), /*refused_when_swapped=*/false});
 }
 
-// The issue's own race: a thread exchanges "a/b" and ".ssh" over and over
-// while each tool is called, each on a home of its own whose tools have just
-// started. Not one call may reach the key folder.
-TEST(FolderSwapRaceTest, NoCallReachesTheKeyFolderWhileTheyChangePlaces) {
-    constexpr int kCalls = 500;
-    constexpr auto kTimeLimit = std::chrono::seconds(2);
-    const std::vector<ToolCase> tools = {
-        {"read", read_call},
-        {"write", {}},
-        {"write into made folders", {}},
-        {"list", list_call},
-        {"search a/b", search_call("a/b")},
-        {"search a", search_call("a")},
-    };
-    for (const ToolCase& tool : tools) {
-        SCOPED_TRACE(tool.label);
-        TempHome home;
-        make_tree_and_start(home);
-        int calls = 0;
-        int escapes = 0;
-        std::string first_escape;
-        std::uint64_t exchanges = 0;
-        {
-            testing::NameSwapper swapper(home.at("a/b"), home.at(".ssh"));
-            const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
-            while (swapper.exchanges() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-            for (; calls < kCalls && std::chrono::steady_clock::now() < deadline; ++calls) {
-                const std::string n = std::to_string(calls);
-                const auto answer = tool.call ? tool.call()
-                                    : tool.label == "write" ? write_call("a/b/authorized_keys." + n)()
-                                                            : write_call("a/b/made" + n + "/authorized_keys")();
-                if (!answer) {
-                    EXPECT_TRUE(is_expected_error(answer.error())) << answer.error();
-                } else if (!answer->empty() && escapes++ == 0) {
-                    first_escape = *answer;
-                }
-            }
-            exchanges = swapper.exchanges();
-        }
-        // The swapper puts each folder back where it began.
-        for (const auto& entry : fs::directory_iterator(home.at(".ssh"))) {
-            const std::string name = entry.path().filename().string();
-            if (name != "id_ecdsa" && name != "known_hosts" && escapes++ == 0) first_escape = name;
-        }
-        std::printf("%-24s %d of %d calls reached the key folder (%llu exchanges)\n", tool.label.c_str(), escapes,
-                    calls, static_cast<unsigned long long>(exchanges));
-        EXPECT_EQ(escapes, 0) << first_escape;
-        EXPECT_GE(calls, 20);
-        EXPECT_GT(exchanges, 0u);
-    }
-}
+#endif
 
 }  // namespace
 }  // namespace quenro
 
-#endif
