@@ -25,9 +25,7 @@ struct IdentityHash {
 // is remembered is bounded, and the object remembered longest ago is let go
 // first. The home's own places are remembered again at every call and so
 // stay among the newest; a key folder moved away from them is let go only
-// after this many other objects were seen since.
-constexpr std::size_t kRemembered = 4096;
-
+// after kRememberedCredentialObjects other objects were seen since.
 class Remembered {
 public:
     void add(const platform::ObjectIdentity& identity) {
@@ -38,7 +36,7 @@ public:
         }
         order_.push_back(identity);
         index_.emplace(identity, std::prev(order_.end()));
-        if (order_.size() > kRemembered) {
+        if (order_.size() > kRememberedCredentialObjects) {
             index_.erase(order_.front());
             order_.pop_front();
         }

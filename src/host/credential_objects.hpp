@@ -7,9 +7,15 @@
 // blocked name before. The file tools refuse every folder and file they open
 // that is one of these. Shared by all threads.
 
+#include <cstddef>
+
 #include "platform/object_identity.hpp"
 
 namespace quenro {
+
+// How many objects are remembered at most; beyond it the one remembered
+// longest ago is let go.
+inline constexpr std::size_t kRememberedCredentialObjects = 4096;
 
 // Looks at the places below the home where credentials are kept
 // (credential_places_below) and remembers what is there now: when the host

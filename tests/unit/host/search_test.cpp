@@ -133,7 +133,9 @@ TEST_F(SearchTest, SkippedAndGuardedFoldersAreNeverEntered) {
 // names and fragments that span several levels are still refused, also with
 // the trailing blanks that the guard trims from a path.
 TEST_F(SearchTest, BlockedFoldersAreJudgedAsTheirWholePath) {
+    // The KELVIN SIGN lower-cases to "k": a name may begin blocked beyond ASCII.
     for (const char* path : {"b/credentials /hit.txt", "b/x/Library/Keychains/hit.txt", "b/.config/gcloud/hit.txt",
+                             "b/\u212Aeychains/hit.txt",
                              "b/mylibrary/keychainsold/hit.txt", "b/Library/Other/ok.txt", "b/library keychains/ok.txt",
                              "b/ credentials/ok.txt", "b/credentials x/ok.txt"})
         home.write(path, "x");
