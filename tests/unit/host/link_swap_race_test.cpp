@@ -216,11 +216,11 @@ TEST_F(LinkSwapRaceTest, DeepSearchNeverReopensOutside) {
 
 #ifndef _WIN32
 // Kernels before 5.6 have no openat2 (ENOSYS), and container sandboxes whose
-// seccomp profile does not know it refuse it (EPERM): the folders are then
-// opened one name at a time below each other. The same swaps, each made for
-// exactly one lookup of the call at every lookup in turn, in a child process
-// (the program notes for good that openat2 is missing) whose calling thread
-// is refused openat2. Each call must still answer when nothing is swapped.
+// seccomp profile does not know it refuse it (EPERM): the tools must not lean
+// on it, and open the folders one name at a time below each other. The same
+// swaps, each made for exactly one lookup of the call at every lookup in
+// turn, in a child process whose calling thread is refused openat2. Each
+// call must still answer when nothing is swapped.
 int swaps_found_outside(const TempHome& home, int refused_openat2,
                         const std::function<std::set<std::string>()>& outside_now) {
     const auto before = outside_now();
