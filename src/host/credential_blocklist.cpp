@@ -35,6 +35,22 @@ constexpr std::size_t kTrailBytes =
         ->size() -
     1;
 
+// Whether a name beginning with the byte `first` can be blocked: a blocked
+// name begins with its own first character, and a fragment that a name
+// completes reaches into it from the fragment's last "/" on, as no name holds
+// a separator. Any other ASCII byte rules the name out at once, which a walk
+// meeting every entry of a large tree needs; a byte from 0x80 on may begin a
+// character whose lower case is ASCII (the Kelvin sign).
+constexpr bool may_begin_blocked_name(unsigned char first) {
+    if (first >= 0x80) return true;
+    if (first >= 'A' && first <= 'Z') first = static_cast<unsigned char>(first - 'A' + 'a');
+    for (const std::string_view name : blocked_path_names)
+        if (static_cast<unsigned char>(name.front()) == first) return true;
+    for (const std::string_view fragment : blocked_path_fragments)
+        if (static_cast<unsigned char>(fragment[fragment.rfind('/') + 1]) == first) return true;
+    return false;
+}
+
 bool has_blocked_fragment(std::string_view lowered_text) {
     return std::any_of(blocked_path_fragments.begin(), blocked_path_fragments.end(),
                        [&](std::string_view fragment) { return lowered_text.find(fragment) != std::string::npos; });
@@ -109,6 +125,7 @@ CredentialTrail credential_trail_of(const std::filesystem::path& folder) {
 }
 
 bool entry_touches_credential_material(const CredentialTrail& folder, std::string_view name_text) {
+    if (!name_text.empty() && !may_begin_blocked_name(static_cast<unsigned char>(name_text.front()))) return false;
     const std::string name = unicode_lower(name_text);
     if (is_blocked_name(name) || has_blocked_fragment(joined_text(folder, name))) return true;
 #ifdef _WIN32
@@ -129,6 +146,14 @@ CredentialTrail credential_trail_below(const CredentialTrail& folder, std::strin
     keep_trail(trail.acted_on_tail);
 #endif
     return trail;
+}
+
+std::vector<std::filesystem::path> credential_places_below(const std::filesystem::path& home) {
+    std::vector<std::filesystem::path> places;
+    places.reserve(blocked_path_names.size() + blocked_path_fragments.size());
+    for (const std::string_view name : blocked_path_names) places.push_back(home / path_from_utf8(name));
+    for (const std::string_view fragment : blocked_path_fragments) places.push_back(home / path_from_utf8(fragment));
+    return places;
 }
 
 bool touches_credential_material(const std::filesystem::path& path) {

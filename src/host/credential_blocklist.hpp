@@ -5,12 +5,17 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quenro {
 
 // True when the path's lower-cased text holds a blocked fragment, or one of
 // its plain names equals a blocked name.
 bool touches_credential_material(const std::filesystem::path& path);
+
+// Where each blocked name and fragment would lie directly below `home`: the
+// places credentials are kept in by the tools that make them.
+std::vector<std::filesystem::path> credential_places_below(const std::filesystem::path& home);
 
 // What a walk that descends by name carries from a folder to its entries, so
 // that each entry is judged from its name alone, with the outcome that

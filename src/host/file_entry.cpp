@@ -33,9 +33,4 @@ void sort_dir_entries(std::vector<FileEntry>& entries) {
     });
 }
 
-void sort_search_matches(std::vector<FileEntry>& matches) {
-    std::stable_sort(matches.begin(), matches.end(),
-                     [](const FileEntry& a, const FileEntry& b) { return a.modified_unix > b.modified_unix; });
-}
-
 }  // namespace quenro

@@ -24,7 +24,4 @@ platform::NativePath join_entry_text(platform::NativePath folder, platform::Nati
 // Folders first, then by name compared byte by byte on its UTF-8 form; stable.
 void sort_dir_entries(std::vector<FileEntry>& entries);
 
-// Newest `modified_unix` first; stable, so equal times keep the walk's order.
-void sort_search_matches(std::vector<FileEntry>& matches);
-
 }  // namespace quenro

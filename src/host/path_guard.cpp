@@ -27,34 +27,10 @@ Result<std::optional<fs::path>> expand_home_form(std::string_view text) {
     return std::optional<fs::path>(platform::join_path(*home, path_from_utf8(rest)));
 }
 
-// The canonical form of the deepest existing ancestor, followed by the names
-// below it that do not exist yet, in their typed form.
 Result<fs::path> resolve_through_existing_ancestor(const fs::path& requested) {
-    std::vector<fs::path> missing_names;
-    fs::path current = requested;
-    for (;;) {
-        if (auto canonical = platform::canonical_path(current)) {
-            fs::path resolved = std::move(*canonical);
-            for (auto it = missing_names.rbegin(); it != missing_names.rend(); ++it)
-                resolved = join_entry(resolved, it->native());
-            return resolved;
-        }
-        // A link that does not resolve is never a missing name: carried over,
-        // a later write would follow it to wherever it points.
-        if (platform::exists_as_link(current)) break;
-        const fs::path name = current.filename();
-        const fs::path parent = current.parent_path();
-        if (parent == current || parent.empty()) break;
-        if (name.empty() || name == ".") {
-            // A trailing separator or "." names the folder before it.
-            current = parent;
-            continue;
-        }
-        if (name == ".." || !current.has_relative_path()) break;
-        missing_names.push_back(name);
-        current = parent;
-    }
-    return fail("cannot resolve path: " + display_path(requested));
+    auto resolved = platform::resolve_through_existing_ancestor(requested);
+    if (!resolved) return fail("cannot resolve path: " + display_path(requested));
+    return std::move(*resolved);
 }
 
 // The form of a root that resolved paths are compared with: the root resolved
@@ -70,6 +46,10 @@ fs::path root_for_comparison(const fs::path& root) {
 }
 
 }  // namespace
+
+std::string credential_refusal(const fs::path& path) {
+    return "access to credential and key material is blocked on this machine: " + display_path(path);
+}
 
 std::vector<std::string> paths_to_strings(const std::vector<fs::path>& roots) {
     std::vector<std::string> texts;
@@ -114,8 +94,7 @@ Result<fs::path> resolve_guarded_path(std::string_view path_text) {
         return fail("path is outside the accessible area (" + listed + "): " + display_path(*resolved));
     }
 
-    if (touches_credential_material(*resolved))
-        return fail("access to credential and key material is blocked on this machine: " + display_path(*resolved));
+    if (touches_credential_material(*resolved)) return fail(credential_refusal(*resolved));
     return resolved;
 }
 

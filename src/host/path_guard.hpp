@@ -26,6 +26,9 @@ namespace quenro {
 // does not resolve.
 Result<std::filesystem::path> resolve_guarded_path(std::string_view path_text);
 
+// The refusal of a path to credential or key material (the last error above).
+std::string credential_refusal(const std::filesystem::path& path);
+
 // The display forms of the accessible roots, for the "outside" message.
 std::vector<std::string> paths_to_strings(const std::vector<std::filesystem::path>& roots);
 

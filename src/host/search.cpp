@@ -11,8 +11,10 @@
 #include "common/unicode_trim.hpp"
 #include "common/utf8.hpp"
 #include "host/credential_blocklist.hpp"
+#include "host/credential_objects.hpp"
 #include "host/file_entry.hpp"
 #include "host/path_guard.hpp"
+#include "host/search_matches.hpp"
 #include "common/wildcard.hpp"
 #include "platform/directory_reader.hpp"
 
@@ -81,13 +83,15 @@ constexpr std::size_t kHeldHandles = 128;
 
 class SearchWalk {
 public:
-    SearchWalk(const std::u32string& pattern, SearchFilesOutput& output) : pattern_(pattern), output_(output) {}
+    SearchWalk(const std::u32string& pattern, SearchMatches& matches)
+        : pattern_(pattern), matches_(matches), refused_(credential_objects_now()) {}
 
     // Walks the tree below `start`, which passed the guard; false when it
     // stopped at the entry limit. The start is opened as judged, without a
-    // link anywhere in its path.
-    bool run(const std::filesystem::path& start) {
-        auto handle = platform::FolderHandle::open(start);
+    // link anywhere in its path; the error when it is a refused object.
+    Result<bool> run(const std::filesystem::path& start) {
+        auto handle = platform::FolderHandle::open(start, refused_);
+        if (!handle && handle.error() == platform::kRefusedObject) return fail(credential_refusal(start));
         if (!handle) return true;
         start_.emplace(std::move(*handle));
         path_ = start.native();
@@ -109,7 +113,7 @@ public:
             }
             path_.resize(folders_[top].path_length);
             path_ = join_entry_text(std::move(path_), next.name);
-            auto opened = parent->open_folder(next.name);
+            auto opened = parent->open_folder(next.name, refused_);
             if (folders_[top].subfolders.empty()) leave_last();
             if (opened) enter(std::move(*opened), next.trail);
         }
@@ -123,7 +127,8 @@ private:
     // credential blocklist can refuse it. `path_` is the folder's path; no
     // handle means the start.
     void enter(std::optional<platform::FolderHandle> handle, const CredentialTrail& trail) {
-        auto reader = platform::DirectoryReader::open(handle ? *handle : *start_);
+        const platform::FolderHandle& listed = handle ? *handle : *start_;
+        auto reader = platform::DirectoryReader::open(listed);
         if (!reader) return;
         ListedFolder folder{path_.size(), std::nullopt, {}};
         while (reader->next()) {
@@ -132,16 +137,20 @@ private:
                 return;
             }
             const platform::NativeName name = reader->name();
+            const std::string_view text = name_text_.of(name);
+            // The guard trims a path's text, so a name's trailing blanks
+            // have never counted for the entry itself. One under a blocked
+            // name is remembered, so that it is known wherever it is moved,
+            // and a folder there is never entered.
+            const bool blocked = entry_touches_credential_material(trail, trim_trailing_unicode_whitespace(text));
+            if (blocked)
+                if (const auto identity = platform::identity_below(listed, name)) remember_credential_object(*identity);
             if (reader->is_folder()) {
-                if (is_skipped_search_dir(name)) continue;
-                const std::string_view text = name_text_.of(name);
-                // The guard trims a path's text, so a name's trailing blanks
-                // have never counted for the folder itself.
-                if (entry_touches_credential_material(trail, trim_trailing_unicode_whitespace(text))) continue;
+                if (blocked || is_skipped_search_dir(name)) continue;
                 folder.subfolders.push_back({platform::NativePath(name), credential_trail_below(trail, text)});
                 continue;
             }
-            match_file(*reader);
+            match_file(*reader, text);
         }
         if (folder.subfolders.empty()) return;
         // The start's handle is held for the whole walk anyway.
@@ -153,20 +162,20 @@ private:
         if (held_ > kHeldHandles) let_go_oldest_handle();
     }
 
-    void match_file(platform::DirectoryReader& reader) {
+    void match_file(platform::DirectoryReader& reader, std::string_view text) {
         const platform::NativeName name = reader.name();
-        const std::string_view text = name_text_.of(name);
         unicode_lower_code_points(text, lowered_);
         if (!wildcard_match<char32_t>(lowered_, pattern_, U'?')) return;
         const auto meta = reader.metadata();
         if (!meta) return;
+        if (!matches_.count(meta->modified_unix)) return;
         FileEntry entry;
         entry.name = std::string(text);
         entry.path = display_path(join_entry_text(path_, name));
         entry.is_dir = false;
         entry.size_bytes = meta->size_bytes;
         entry.modified_unix = meta->modified_unix;
-        output_.matches.push_back(std::move(entry));
+        matches_.keep(std::move(entry));
     }
 
     // The handle of the listed folder `index`, opened again when it was let
@@ -209,15 +218,15 @@ private:
     // Opens each name of `path` after its first `from_length` characters,
     // one below the other from `from`; the last one opened ends in `passing`
     // and `from` points at it. False when one fails.
-    static bool open_names_below(const platform::FolderHandle*& from, NativePathView path, std::size_t from_length,
-                                 std::optional<platform::FolderHandle>& passing) {
+    bool open_names_below(const platform::FolderHandle*& from, NativePathView path, std::size_t from_length,
+                          std::optional<platform::FolderHandle>& passing) const {
         std::size_t pos = from_length;
         while (pos < path.size()) {
             while (pos < path.size() && is_separator(path[pos])) ++pos;
             const std::size_t begin = pos;
             while (pos < path.size() && !is_separator(path[pos])) ++pos;
             if (pos == begin) break;
-            auto next = from->open_folder(path.substr(begin, pos - begin));
+            auto next = from->open_folder(path.substr(begin, pos - begin), refused_);
             if (!next) return false;
             passing.emplace(std::move(*next));
             from = &*passing;
@@ -242,7 +251,8 @@ private:
     }
 
     const std::u32string& pattern_;
-    SearchFilesOutput& output_;
+    SearchMatches& matches_;
+    const platform::RefusedObject refused_;
     std::optional<platform::FolderHandle> start_;
     std::size_t start_length_ = 0;
     platform::NativePath path_;  // the path of the folder last entered; each listed folder's is its start
@@ -267,15 +277,13 @@ Result<SearchFilesOutput> host_search_files(SearchFilesInput input) {
     std::u32string pattern;
     unicode_lower_code_points(input.pattern, pattern);
 
-    SearchFilesOutput output;
-    const bool walked_whole = SearchWalk(pattern, output).run(*start);
+    SearchMatches matches(static_cast<std::size_t>(max_results));
+    auto walked_whole = SearchWalk(pattern, matches).run(*start);
+    if (!walked_whole) return std::move(walked_whole).take_error();
 
-    sort_search_matches(output.matches);
-    output.truncated = !walked_whole;
-    if (output.matches.size() > max_results) {
-        output.matches.resize(max_results);
-        output.truncated = true;
-    }
+    SearchFilesOutput output;
+    output.truncated = !*walked_whole || matches.cut();
+    output.matches = std::move(matches).take_sorted();
     return output;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app_context.hpp"
 #include "embedded_assets.hpp"
+#include "host/credential_objects.hpp"
 #include "lib/dispatch_command.hpp"
 #include "lib/setup_hook.hpp"
 #include "platform/thread.hpp"
@@ -55,6 +56,9 @@ void fatal_error(const std::string& message) {
 void run() { run_with(app_context); }
 
 void run_with(ContextFactory factory) {
+    // Before any tool call can move them: the key folders are known by what
+    // they are from the start.
+    remember_home_credential_objects();
     shell::Builder builder;
 #ifndef _WIN32
     // The windows build has no web view that could call them, and the two

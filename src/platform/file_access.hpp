@@ -37,7 +37,8 @@ Result<FileStatus> file_status(const FolderHandle& folder, NativeName name);
 // writing and deleting it meanwhile. Anything else fails with kNotARegularFile.
 class ReadOnlyFile {
 public:
-    static Result<ReadOnlyFile> open(const FolderHandle& folder, NativeName name);
+    // A `refused` file fails with kRefusedObject before a byte is read.
+    static Result<ReadOnlyFile> open(const FolderHandle& folder, NativeName name, const RefusedObject& refused = {});
 
     ReadOnlyFile(ReadOnlyFile&&) noexcept;
     ReadOnlyFile& operator=(ReadOnlyFile&&) noexcept;
@@ -59,7 +60,9 @@ private:
 // Creates `name` in `folder` or truncates it, then writes all bytes. A link in
 // the name is never followed (the open fails instead), so a link put in place
 // after the path was checked cannot redirect the write; a FIFO, device or
-// socket fails with kNotARegularFile before anything is written.
-Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, std::string_view bytes);
+// socket fails with kNotARegularFile before anything is written, and a
+// `refused` file with kRefusedObject before a byte changes.
+Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, std::string_view bytes,
+                                  const RefusedObject& refused = {});
 
 }  // namespace quenro::platform

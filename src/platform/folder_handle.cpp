@@ -9,14 +9,15 @@ bool is_single_name(NativeName name) {
     return true;
 }
 
-Result<NameInFolder> open_containing_folder(const std::filesystem::path& path, bool create) {
+Result<NameInFolder> open_containing_folder(const std::filesystem::path& path, bool create,
+                                            const RefusedObject& refused) {
     if (!path.has_filename()) {
-        auto folder = FolderHandle::open(path);
+        auto folder = FolderHandle::open(path, refused);
         if (!folder) return std::move(folder).take_error();
         return NameInFolder{std::move(*folder), NativePath(1, NativeChar{'.'})};
     }
     const std::filesystem::path parent = path.parent_path();
-    auto folder = create ? FolderHandle::create(parent) : FolderHandle::open(parent);
+    auto folder = create ? FolderHandle::create(parent, refused) : FolderHandle::open(parent, refused);
     if (!folder) return std::move(folder).take_error();
     return NameInFolder{std::move(*folder), path.filename().native()};
 }

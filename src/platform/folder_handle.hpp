@@ -4,12 +4,18 @@
 // for a link after that (a local process renaming in a loop) must not lead the
 // tool elsewhere. Opening every name of the judged path below the folder
 // before it, without following a link, makes such a swap fail the call: what
-// is opened is what was judged, or nothing.
+// is opened is what was judged, or nothing. A real folder renamed into the
+// place of a judged one is no link; each open therefore also takes a
+// `refused` test of what it reached (platform/object_identity.hpp), asked for
+// every folder on the way and the object opened, which fail with
+// kRefusedObject when it refuses one.
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "common/result.hpp"
+#include "platform/object_identity.hpp"
 
 namespace quenro::platform {
 
@@ -26,21 +32,21 @@ public:
 #endif
 
     // The folder at `path` (absolute, as the guard resolved it) with no link
-    // anywhere in it. Linux: openat2 with RESOLVE_NO_SYMLINKS, or where the
-    // kernel lacks it each name opened below the one before with O_NOFOLLOW.
+    // anywhere in it. Linux: each name opened below the one before with
+    // O_NOFOLLOW, so that every folder on the way is held and judged.
     // Windows: opened as the reparse point itself, refused when it is a link,
     // and its final path must be the path asked for (a link further up would
-    // have led elsewhere). The error is the system's text.
-    static Result<FolderHandle> open(const std::filesystem::path& path);
+    // have led elsewhere). The error is the system's text, or kRefusedObject.
+    static Result<FolderHandle> open(const std::filesystem::path& path, const RefusedObject& refused = {});
 
     // The same, creating each missing folder of `path` below its parent by
     // name first (an existing folder is fine).
-    static Result<FolderHandle> create(const std::filesystem::path& path);
+    static Result<FolderHandle> create(const std::filesystem::path& path, const RefusedObject& refused = {});
 
     // The folder `name` directly below this one; a link in its place is
     // never followed, the open fails instead. A name that is no single name
     // (is_single_name) fails as an invalid argument.
-    Result<FolderHandle> open_folder(NativeName name) const;
+    Result<FolderHandle> open_folder(NativeName name, const RefusedObject& refused = {}) const;
 
     Native native() const { return native_; }
 
@@ -68,6 +74,11 @@ struct NameInFolder {
 
 // The folder of `path`'s last name opened like FolderHandle::open, or with
 // `create` like FolderHandle::create.
-Result<NameInFolder> open_containing_folder(const std::filesystem::path& path, bool create = false);
+Result<NameInFolder> open_containing_folder(const std::filesystem::path& path, bool create = false,
+                                            const RefusedObject& refused = {});
+
+// The identity of the entry `name` of a folder held open, a link there not
+// followed; absent when it is gone or cannot be looked at.
+std::optional<ObjectIdentity> identity_below(const FolderHandle& folder, NativeName name);
 
 }  // namespace quenro::platform

@@ -26,6 +26,16 @@ std::filesystem::path join_path(const std::filesystem::path& base, const std::fi
 // access denied, bad name).
 std::optional<std::filesystem::path> canonical_path(const std::filesystem::path& path);
 
+// `path` with its deepest existing ancestor in the canonical form and the
+// names below that ancestor carried over as typed, so that it may name
+// something a write is about to create. Absent when no ancestor is left
+// after cutting plain names off the end (a ".." among the missing names, or
+// nothing to cut), and when the path leads through or ends in a link that
+// does not resolve. Linux walks the path once, one open per name; windows
+// asks the system for the canonical form a number of times that grows with
+// the logarithm of the number of names.
+std::optional<std::filesystem::path> resolve_through_existing_ancestor(const std::filesystem::path& path);
+
 // True when the last component itself exists as a link (a symbolic link, or a
 // reparse point on windows), whether or not its target can be reached.
 bool exists_as_link(const std::filesystem::path& path);

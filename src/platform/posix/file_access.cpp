@@ -9,22 +9,22 @@
 #include <string>
 
 #include "common/os_error.hpp"
+#include "platform/posix/descriptor.hpp"
+#include "platform/posix/same_object.hpp"
 
 namespace quenro::platform {
 
 namespace {
 
-// Owns one file descriptor.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 bool is_regular(int fd) {
     struct stat info;
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Why opened_as_judged refused what was opened.
+Error fail_after_open() {
+    if (errno == kRefusedObjectError) return fail(std::string(kRefusedObject));
+    return fail(last_os_error_text());
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile::~ReadOnlyFile() = default;
 
-Result<ReadOnlyFile> ReadOnlyFile::open(const FolderHandle& folder, NativeName name) {
+Result<ReadOnlyFile> ReadOnlyFile::open(const FolderHandle& folder, NativeName name, const RefusedObject& refused) {
     if (!is_single_name(name)) return fail(os_error_text(EINVAL));
     auto state = std::make_unique<State>();
     const std::string terminated(name);
@@ -60,6 +60,7 @@ Result<ReadOnlyFile> ReadOnlyFile::open(const FolderHandle& folder, NativeName n
     // the open; for a regular file the flag changes nothing.
     state->file.fd = ::openat(folder.native(), terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (state->file.fd < 0) return fail(last_os_error_text());
+    if (!opened_as_judged(folder.native(), terminated.c_str(), state->file.fd, refused)) return fail_after_open();
     if (!is_regular(state->file.fd)) return fail(std::string(kNotARegularFile));
     return ReadOnlyFile(std::move(state));
 }
@@ -101,7 +102,8 @@ Result<std::size_t> ReadOnlyFile::read_fully(char* buffer, std::size_t size) {
     return done;
 }
 
-Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, std::string_view bytes) {
+Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, std::string_view bytes,
+                                  const RefusedObject& refused) {
     if (!is_single_name(name)) return fail(os_error_text(EINVAL));
     const std::string terminated(name);
     // A FIFO or socket already there is refused before any open; the open
@@ -118,6 +120,8 @@ Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, s
         if (errno == ENXIO) return fail(std::string(kNotARegularFile));
         return fail(last_os_error_text());
     }
+    // Checked before a byte changes: a file put in place for the open is left as it was.
+    if (!opened_as_judged(folder.native(), terminated.c_str(), file.fd, refused)) return fail_after_open();
     if (!is_regular(file.fd)) return fail(std::string(kNotARegularFile));
     if (::ftruncate(file.fd, 0) != 0) return fail(last_os_error_text());
     std::size_t done = 0;

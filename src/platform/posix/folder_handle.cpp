@@ -1,12 +1,9 @@
 #include "platform/folder_handle.hpp"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -14,6 +11,8 @@
 #include <vector>
 
 #include "common/os_error.hpp"
+#include "platform/posix/descriptor.hpp"
+#include "platform/posix/same_object.hpp"
 
 namespace quenro::platform {
 
@@ -22,19 +21,6 @@ namespace {
 // O_PATH: a folder the user may pass through but not list still opens, and
 // the descriptor serves only as the base of the opens below it.
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// Owns a descriptor until it is handed on.
-struct Descriptor {
-    int fd = -1;
-    Descriptor() = default;
-    explicit Descriptor(int value) : fd(value) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    int release() { return std::exchange(fd, -1); }
-};
 
 // The names of an absolute path; false for a relative path or one holding
 // "..", which no path the guard resolved holds and which would climb out of
@@ -53,44 +39,37 @@ bool names_of(std::string_view path, std::vector<std::string>& names) {
     return true;
 }
 
-// Each name opened below the one before, from the root, none followed.
-int open_name_by_name(std::string_view path) {
+// Each name opened below the one before, from the root, none followed, and
+// each looked up again once open and judged by what it is: one open and two
+// identity lookups per name. The whole path at once (openat2) would be fewer
+// calls, but it holds no folder on the way, and a key folder renamed into
+// the place of one of them would pass unseen. With `create` a missing folder
+// is made below the one before it first.
+int open_name_by_name(std::string_view path, bool create, const RefusedObject& refused) {
     std::vector<std::string> names;
     if (!names_of(path, names)) {
         errno = EINVAL;
         return -1;
     }
     Descriptor folder(::open("/", kFolderFlags));
+    if (folder.fd < 0) return -1;
     for (const std::string& name : names) {
-        if (folder.fd < 0) return -1;
         Descriptor next(::openat(folder.fd, name.c_str(), kFolderFlags));
+        if (next.fd < 0 && errno == ENOENT && create) {
+            if (::mkdirat(folder.fd, name.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+            next.fd = ::openat(folder.fd, name.c_str(), kFolderFlags);
+        }
+        if (next.fd < 0) return -1;
+        if (!opened_as_judged(folder.fd, name.c_str(), next.fd, refused)) return -1;
         std::swap(folder.fd, next.fd);
     }
     return folder.release();
 }
 
-// The kernel answers ENOSYS before 5.6 (and in sandboxes that do not know the
-// call); it is asked once per process.
-std::atomic<bool> kernel_has_openat2{true};
-
-int open_without_links(const std::filesystem::path& path) {
-    if (kernel_has_openat2.load(std::memory_order_relaxed)) {
-        std::vector<std::string> unused;
-        if (!names_of(path.native(), unused)) {
-            errno = EINVAL;
-            return -1;
-        }
-        open_how how{};
-        how.flags = static_cast<std::uint64_t>(kFolderFlags);
-        how.resolve = RESOLVE_NO_SYMLINKS;
-        const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
-        if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
-        kernel_has_openat2.store(false, std::memory_order_relaxed);
-    }
-    return open_name_by_name(path.native());
+Result<FolderHandle> fail_with_errno() {
+    if (errno == kRefusedObjectError) return fail(std::string(kRefusedObject));
+    return fail(last_os_error_text());
 }
-
-Result<FolderHandle> fail_with_errno() { return fail(last_os_error_text()); }
 
 }  // namespace
 
@@ -108,45 +87,28 @@ FolderHandle::~FolderHandle() {
     if (native_ >= 0) ::close(native_);
 }
 
-Result<FolderHandle> FolderHandle::open(const std::filesystem::path& path) {
-    const int fd = open_without_links(path);
+Result<FolderHandle> FolderHandle::open(const std::filesystem::path& path, const RefusedObject& refused) {
+    const int fd = open_name_by_name(path.native(), /*create=*/false, refused);
     if (fd < 0) return fail_with_errno();
     return FolderHandle(fd);
 }
 
-Result<FolderHandle> FolderHandle::open_folder(NativeName name) const {
+Result<FolderHandle> FolderHandle::open_folder(NativeName name, const RefusedObject& refused) const {
     if (!is_single_name(name)) return fail(os_error_text(EINVAL));
     const std::string terminated(name);
-    const int fd = ::openat(native_, terminated.c_str(), kFolderFlags);
-    if (fd < 0) return fail_with_errno();
-    return FolderHandle(fd);
+    Descriptor opened(::openat(native_, terminated.c_str(), kFolderFlags));
+    if (opened.fd < 0) return fail_with_errno();
+    if (!opened_as_judged(native_, terminated.c_str(), opened.fd, refused)) return fail_with_errno();
+    return FolderHandle(opened.release());
 }
 
-Result<FolderHandle> FolderHandle::create(const std::filesystem::path& path) {
-    // Up to the deepest folder that exists, then down again creating each
-    // missing one below the folder before it, so a link put in place of a
-    // created folder is never followed either.
-    std::vector<std::filesystem::path> missing;
-    std::filesystem::path current = path;
-    int fd = -1;
-    for (;;) {
-        fd = open_without_links(current);
-        if (fd >= 0) break;
-        const int code = errno;
-        const std::filesystem::path parent = current.parent_path();
-        if (code != ENOENT || parent == current || parent.empty() || !current.has_filename())
-            return fail(os_error_text(code));
-        missing.push_back(current.filename());
-        current = parent;
-    }
-    FolderHandle folder(fd);
-    for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
-        if (::mkdirat(folder.native_, name->c_str(), 0777) != 0 && errno != EEXIST) return fail_with_errno();
-        auto next = folder.open_folder(name->native());
-        if (!next) return next;
-        folder = std::move(*next);
-    }
-    return folder;
+Result<FolderHandle> FolderHandle::create(const std::filesystem::path& path, const RefusedObject& refused) {
+    // Down from the root, making each missing folder below the one before it,
+    // so a link put in place of a created folder is never followed either,
+    // and the cost grows with the depth, not with its square.
+    const int fd = open_name_by_name(path.native(), /*create=*/true, refused);
+    if (fd < 0) return fail_with_errno();
+    return FolderHandle(fd);
 }
 
 }  // namespace quenro::platform

@@ -17,7 +17,7 @@ constexpr DWORD kChunk = 1u << 30;  // ReadFile and WriteFile take 32-bit counts
 
 Result<void> last_error() { return fail(last_os_error_text()); }
 
-Error error_text(DWORD code) { return fail(os_error_text(static_cast<int>(code))); }
+Error error_text(DWORD code) { return fail(open_error_text(code)); }
 
 // Truncates the open file at its start and writes all bytes.
 Result<void> replace_contents(HANDLE file, std::string_view bytes) {
@@ -63,10 +63,10 @@ ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile::~ReadOnlyFile() = default;
 
-Result<ReadOnlyFile> ReadOnlyFile::open(const FolderHandle& folder, NativeName name) {
+Result<ReadOnlyFile> ReadOnlyFile::open(const FolderHandle& folder, NativeName name, const RefusedObject& refused) {
     if (names_a_device(name)) return fail(std::string(kNotARegularFile));
     auto state = std::make_unique<State>();
-    if (const DWORD error = open_below(folder.native(), name, kReadFile, state->file)) return error_text(error);
+    if (const DWORD error = open_below(folder.native(), name, kReadFile, state->file, refused)) return error_text(error);
     if (!is_disk_file(state->file.get())) return fail(std::string(kNotARegularFile));
     return ReadOnlyFile(std::move(state));
 }
@@ -111,10 +111,11 @@ Result<std::size_t> ReadOnlyFile::read_fully(char* buffer, std::size_t size) {
     return done;
 }
 
-Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, std::string_view bytes) {
+Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, std::string_view bytes,
+                                  const RefusedObject& refused) {
     if (names_a_device(name)) return fail(std::string(kNotARegularFile));
     OwnedHandle file;
-    if (const DWORD error = open_below(folder.native(), name, kWriteFile, file)) return error_text(error);
+    if (const DWORD error = open_below(folder.native(), name, kWriteFile, file, refused)) return error_text(error);
     if (!is_disk_file(file.get())) return fail(std::string(kNotARegularFile));
     return replace_contents(file.get(), bytes);
 }

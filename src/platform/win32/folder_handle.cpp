@@ -58,8 +58,9 @@ std::optional<std::wstring> final_path_of(HANDLE handle) {
 
 // The folder at `path` opened as the reparse point itself: a link there is
 // refused, and the final path of what was opened must be `path`, which it is
-// not when a link further up led elsewhere. The Win32 error code, 0 on success.
-DWORD open_folder_path(const std::filesystem::path& path, OwnedHandle& opened) {
+// not when a link further up led elsewhere; a `refused` folder fails with
+// kRefusedObjectCode. The Win32 error code, 0 on success.
+DWORD open_folder_path(const std::filesystem::path& path, OwnedHandle& opened, const RefusedObject& refused) {
     OwnedHandle handle(CreateFileW(openable(path.native()).c_str(), kFolderAccess,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -72,6 +73,11 @@ DWORD open_folder_path(const std::filesystem::path& path, OwnedHandle& opened) {
     const auto final_path = final_path_of(handle.get());
     if (!final_path) return GetLastError();
     if (!same_path(*final_path, path.native())) return kStoppedOnSymlink;
+    if (refused) {
+        const auto identity = identity_of_handle(handle.get());
+        if (!identity) return GetLastError();
+        if (refused(*identity)) return kRefusedObjectCode;
+    }
     opened = std::move(handle);
     return 0;
 }
@@ -96,20 +102,19 @@ FolderHandle::~FolderHandle() {
     if (native_ != INVALID_HANDLE_VALUE) CloseHandle(native_);
 }
 
-Result<FolderHandle> FolderHandle::open(const std::filesystem::path& path) {
+Result<FolderHandle> FolderHandle::open(const std::filesystem::path& path, const RefusedObject& refused) {
     OwnedHandle handle;
-    if (const DWORD error = open_folder_path(path, handle)) return fail(os_error_text(static_cast<int>(error)));
+    if (const DWORD error = open_folder_path(path, handle, refused)) return fail(open_error_text(error));
     return FolderHandle(handle.release());
 }
 
-Result<FolderHandle> FolderHandle::open_folder(NativeName name) const {
+Result<FolderHandle> FolderHandle::open_folder(NativeName name, const RefusedObject& refused) const {
     OwnedHandle handle;
-    if (const DWORD error = open_below(native_, name, kOpenFolder, handle))
-        return fail(os_error_text(static_cast<int>(error)));
+    if (const DWORD error = open_below(native_, name, kOpenFolder, handle, refused)) return fail(open_error_text(error));
     return FolderHandle(handle.release());
 }
 
-Result<FolderHandle> FolderHandle::create(const std::filesystem::path& path) {
+Result<FolderHandle> FolderHandle::create(const std::filesystem::path& path, const RefusedObject& refused) {
     // Up to the deepest folder that exists, then down again creating each
     // missing one below the folder before it, so a link put in place of a
     // created folder is never followed either.
@@ -117,19 +122,19 @@ Result<FolderHandle> FolderHandle::create(const std::filesystem::path& path) {
     std::filesystem::path current = path;
     OwnedHandle folder;
     for (;;) {
-        const DWORD error = open_folder_path(current, folder);
+        const DWORD error = open_folder_path(current, folder, refused);
         if (error == 0) break;
         const std::filesystem::path parent = current.parent_path();
         const bool absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
         if (!absent || parent == current || parent.empty() || !current.has_filename())
-            return fail(os_error_text(static_cast<int>(error)));
+            return fail(open_error_text(error));
         missing.push_back(current.filename());
         current = parent;
     }
     for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
         OwnedHandle next;
-        if (const DWORD error = open_below(folder.get(), name->native(), kOpenOrMakeFolder, next))
-            return fail(os_error_text(static_cast<int>(error)));
+        if (const DWORD error = open_below(folder.get(), name->native(), kOpenOrMakeFolder, next, refused))
+            return fail(open_error_text(error));
         folder = std::move(next);
     }
     return FolderHandle(folder.release());

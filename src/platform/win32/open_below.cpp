@@ -73,14 +73,19 @@ std::wstring_view as_win32_opens_it(std::wstring_view name) {
 }
 
 bool same_file(HANDLE a, HANDLE b) {
-    BY_HANDLE_FILE_INFORMATION first;
-    BY_HANDLE_FILE_INFORMATION second;
-    return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
-           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
-           first.nFileIndexLow == second.nFileIndexLow;
+    const auto first = identity_of_handle(a);
+    const auto second = identity_of_handle(b);
+    return first && second && *first == *second;
 }
 
 }  // namespace
+
+std::optional<ObjectIdentity> identity_of_handle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+    return ObjectIdentity{info.dwVolumeSerialNumber,
+                          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, 0};
+}
 
 bool names_a_device(std::wstring_view name) {
     std::size_t end = name.find(L'.');
@@ -102,7 +107,8 @@ bool reparse_tag_of(HANDLE handle, DWORD& tag, DWORD& attributes) {
     return true;
 }
 
-DWORD open_below(HANDLE root, std::wstring_view name, const OpenBelow& how, OwnedHandle& opened) {
+DWORD open_below(HANDLE root, std::wstring_view name, const OpenBelow& how, OwnedHandle& opened,
+                 const RefusedObject& refused) {
     if (!is_single_name(name)) return ERROR_INVALID_NAME;
     if (name == L".") {
         HANDLE copy = nullptr;
@@ -118,17 +124,28 @@ DWORD open_below(HANDLE root, std::wstring_view name, const OpenBelow& how, Owne
     DWORD tag = 0;
     DWORD attributes = 0;
     if (!reparse_tag_of(first.get(), tag, attributes)) return GetLastError();
-    if (tag == 0) {
-        opened = std::move(first);
-        return 0;
-    }
     if ((tag & kNameSurrogateBit) != 0) return kStoppedOnSymlink;
-    OwnedHandle plain;
-    OpenBelow again = how;
-    again.disposition = FILE_OPEN;
-    if (const DWORD error = nt_open(root, name, again, 0, plain)) return error;
-    if (!same_file(first.get(), plain.get())) return kStoppedOnSymlink;
-    opened = std::move(plain);
+    if (tag != 0) {
+        OwnedHandle plain;
+        OpenBelow again = how;
+        again.disposition = FILE_OPEN;
+        if (const DWORD error = nt_open(root, name, again, 0, plain)) return error;
+        if (!same_file(first.get(), plain.get())) return kStoppedOnSymlink;
+        first = std::move(plain);
+    }
+    // The name looked up once more: a folder or file renamed into its place
+    // for the moment of the open is no link, and only its identity tells it
+    // from the one the name names again now.
+    OwnedHandle now;
+    constexpr OpenBelow kLookUp{FILE_READ_ATTRIBUTES, FILE_OPEN, 0};
+    if (const DWORD error = nt_open(root, name, kLookUp, FILE_OPEN_REPARSE_POINT, now)) return error;
+    if (!same_file(first.get(), now.get())) return kNoLongerJudged;
+    if (refused) {
+        const auto identity = identity_of_handle(first.get());
+        if (!identity) return GetLastError();
+        if (refused(*identity)) return kRefusedObjectCode;
+    }
+    opened = std::move(first);
     return 0;
 }
 

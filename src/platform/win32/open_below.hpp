@@ -7,8 +7,13 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+
+#include "common/os_error.hpp"
+#include "platform/object_identity.hpp"
 
 namespace quenro::platform {
 
@@ -45,6 +50,23 @@ private:
 // every SDK's headers. The error of a link met where none may be.
 inline constexpr DWORD kStoppedOnSymlink = 681;
 
+// "The volume for a file has been externally altered so that the opened file
+// is no longer valid.": what was opened is no longer what its name names.
+inline constexpr DWORD kNoLongerJudged = ERROR_FILE_INVALID;
+
+// The error of an object the caller refuses; a file open never answers it of
+// its own (the system gives it for a program a policy forbids to start).
+inline constexpr DWORD kRefusedObjectCode = ERROR_ACCESS_DISABLED_BY_POLICY;
+
+// The text of an open's error code: kRefusedObject for kRefusedObjectCode.
+inline std::string open_error_text(DWORD code) {
+    if (code == kRefusedObjectCode) return std::string(kRefusedObject);
+    return os_error_text(static_cast<int>(code));
+}
+
+// The volume serial number and file index of an open handle.
+std::optional<ObjectIdentity> identity_of_handle(HANDLE handle);
+
 // Reparse tags with this bit name another object: symbolic links, junctions.
 inline constexpr DWORD kNameSurrogateBit = 0x20000000;
 
@@ -57,12 +79,15 @@ struct OpenBelow {
 };
 
 // `name` in the folder `root`, a link in its place refused with
-// kStoppedOnSymlink. A reparse point that names no other object (a cloud
+// kStoppedOnSymlink, refused with kNoLongerJudged when the name no longer
+// names what was opened once it is open, and with kRefusedObjectCode when
+// `refused` refuses what was opened. A reparse point that names no other object (a cloud
 // placeholder, a deduplicated file) is opened again the ordinary way, so its
 // filter takes part, and kept only if it is still the same file. "." is the
 // folder itself. Trailing blanks and dots are dropped from the name, as the
 // Win32 calls do. The Win32 error code on failure, 0 on success.
-DWORD open_below(HANDLE root, std::wstring_view name, const OpenBelow& how, OwnedHandle& opened);
+DWORD open_below(HANDLE root, std::wstring_view name, const OpenBelow& how, OwnedHandle& opened,
+                 const RefusedObject& refused = {});
 
 // CON, PRN, AUX, NUL, COM1-9 and LPT1-9, alone or before an extension, with
 // trailing blanks and dots: the names that the Win32 calls take for the

@@ -59,6 +59,28 @@ bool same_component(std::wstring_view a, std::wstring_view b, bool first) {
     return a == b;
 }
 
+// How much of a path cutting names off its end never takes away: the drive
+// and its separator (C:\ ), the share (\\server\share\ ), and the same
+// behind the device prefix (\\?\C:\ and \\?\UNC\server\share\ ).
+std::size_t root_length(std::wstring_view text) {
+    constexpr std::wstring_view device = L"\\\\?\\";
+    constexpr std::wstring_view device_share = L"\\\\?\\UNC\\";
+    std::size_t length = 0;
+    if (text.starts_with(device_share)) {
+        length = device_share.size();
+        for (int names = 0; names < 2; ++names) {
+            while (length < text.size() && !is_separator(text[length])) ++length;
+            if (names == 0 && length < text.size()) ++length;
+        }
+    } else if (text.starts_with(device)) {
+        length = device.size() + root_prefix(text.substr(device.size())).size();
+    } else {
+        length = root_prefix(text).size();
+    }
+    if (length < text.size() && is_separator(text[length])) ++length;
+    return length;
+}
+
 struct Handle {
     HANDLE value;
     ~Handle() {
@@ -119,6 +141,62 @@ std::optional<std::filesystem::path> canonical_path(const std::filesystem::path&
         buffer.resize(length);
     }
     return std::filesystem::path(path_from_final_path_name(std::move(buffer)));
+}
+
+std::optional<std::filesystem::path> resolve_through_existing_ancestor(const std::filesystem::path& path) {
+    // The shorter paths that cutting plain names off the end gives, longest
+    // first, and the name each cut saves ("." and a trailing separator save
+    // none: they name the folder before them). Cutting stops at ".." and at the
+    // root. Which of them resolve is monotone (a path resolves only through
+    // its ancestors), so a binary search finds the longest that does.
+    const std::wstring& text = path.native();
+    const std::size_t root = root_length(text);
+    std::vector<std::size_t> lengths = {text.size()};
+    std::vector<std::wstring_view> saved;  // saved[i]: the name cut between lengths[i] and lengths[i + 1]
+    for (std::size_t end = text.size();;) {
+        std::size_t name_end = end;
+        while (name_end > root && is_separator(text[name_end - 1])) --name_end;
+        std::size_t begin = name_end;
+        while (begin > root && !is_separator(text[begin - 1])) --begin;
+        if (begin == name_end) break;  // nothing but the root is left
+        const std::wstring_view name = std::wstring_view(text).substr(begin, name_end - begin);
+        if (name == L"..") break;
+        std::size_t parent = begin;
+        while (parent > root && is_separator(text[parent - 1])) --parent;
+        if (parent == 0) break;
+        saved.push_back(name == L"." ? std::wstring_view() : name);
+        lengths.push_back(parent);
+        end = parent;
+    }
+    const auto prefix = [&](std::size_t i) { return std::filesystem::path(text.substr(0, lengths[i])); };
+    // Most paths exist whole: one question.
+    std::size_t low = 0;
+    std::size_t high = lengths.size();  // canonical_path(prefix(i)) fails for every i < low, holds for i >= high
+    std::optional<std::filesystem::path> found = canonical_path(path);
+    if (found) high = 0;
+    else low = 1;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (auto canonical = canonical_path(prefix(middle))) {
+            found = std::move(canonical);
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    if (!found) return std::nullopt;  // the last one found is the longest
+    // A link that does not resolve is never a missing name: carried over, a
+    // later write would follow it to wherever it points.
+    if (high > 0 && exists_as_link(prefix(high - 1))) return std::nullopt;
+    std::filesystem::path resolved = std::move(*found);
+    for (std::size_t i = high; i-- > 0;) {
+        if (saved[i].empty()) continue;
+        std::wstring joined = resolved.native();
+        if (!joined.empty() && !is_separator(joined.back())) joined.push_back(L'\\');
+        joined += saved[i];
+        resolved = std::filesystem::path(std::move(joined));
+    }
+    return resolved;
 }
 
 std::wstring path_from_final_path_name(std::wstring text) {

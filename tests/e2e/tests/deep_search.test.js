@@ -1,6 +1,7 @@
-// A file search of a deep tree runs on the thread that answers every command,
-// so the command queued behind it waits for the whole walk: the walk must
-// cost in proportion to the entries it looks at, however deep they lie.
+// A file search of a deep tree, or a path of thousands of names, runs on the
+// thread that answers every command, so the command queued behind it waits
+// for the whole call: the walk and the guard must cost in proportion to the
+// entries and names they look at, however deep they lie.
 import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -43,5 +44,29 @@ describe("file search of a deep tree", () => {
     const chain = (top) => path.join(app.home, top, ...Array(LEVELS - 1).fill("a"), "bottom.txt");
     assert.deepEqual(found, [chain("chain1"), chain("chain2")]);
     assert.equal(outcome.search.value.truncated, false);
+  });
+
+  it("answers a host_info sent just after a read of a 2,000-name path within 1 s", async () => {
+    // 1,000 folders made by one write; the read names 1,000 more below them.
+    const folders = `~/judged/${"a/".repeat(999)}`;
+    const written = await app.invoke("host_write_file", { input: { path: `${folders}f.txt`, content: "x" } });
+    assert.equal(written.ok, true, JSON.stringify(written).slice(0, 300));
+    const deep = `${folders}${"b/".repeat(1000)}f.txt`;
+    const outcome = await app.driver.executeAsyncScript(
+      `
+      const [deep, done] = arguments;
+      const shell = window.__QUENRO_SHELL__;
+      const settle = (promise) => promise.then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }));
+      const read = settle(shell.invoke("host_read_file", { input: { path: deep } }));
+      const started = performance.now();
+      const info = settle(shell.invoke("host_info", {})).then((answer) => ({ answer, took: performance.now() - started }));
+      Promise.all([read, info]).then(([read, info]) => done({ read, info }));`,
+      deep,
+    );
+    assert.equal(outcome.info.answer.ok, true, JSON.stringify(outcome.info.answer));
+    assert.ok(outcome.info.took < 1000, `host_info answered after ${Math.round(outcome.info.took)} ms`);
+    // The guard accepts the path; the file below the missing folders is not there.
+    assert.equal(outcome.read.ok, false);
+    assert.match(String(outcome.read.value), /^cannot stat file: /);
   });
 });

@@ -15,7 +15,9 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -160,6 +162,34 @@ TEST_F(FileToolsTest, ReadWindowsOfABigFile) {
         EXPECT_EQ(read->path, home.text_at("big.txt"));
     }
 }
+
+#ifndef _WIN32
+// tmpfs allows a position up to the largest offset there is, and refuses as
+// invalid a read whose end would pass it; other file systems refuse the
+// position itself. Near that end a read still answers an empty chunk,
+// wherever the temporary folder lies: the home is made on tmpfs here.
+TEST(ReadNearTheLargestOffsetTest, AnswersAnEmptyChunkOnTmpfs) {
+    struct statfs shm;
+    if (::statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC) GTEST_SKIP() << "no tmpfs at /dev/shm";
+    const char* saved = std::getenv("TMPDIR");
+    const std::optional<std::string> tmpdir = saved ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("TMPDIR", "/dev/shm", 1);
+    {
+        TempHome home;
+        home.write("small.txt", "abc");
+        for (const std::uint64_t offset : {platform::kLargestFileOffset - 2, platform::kLargestFileOffset}) {
+            const auto read = host_read_file({"small.txt", offset, std::nullopt});
+            ASSERT_TRUE(read.ok()) << read.error();
+            EXPECT_EQ(read->content, "");
+            EXPECT_FALSE(read->truncated);
+        }
+    }
+    if (tmpdir)
+        ::setenv("TMPDIR", tmpdir->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+#endif
 
 TEST_F(FileToolsTest, ReadCountIsCappedAtEightMillion) {
     home.write("huge.log", std::string(8'000'001, 'x'));

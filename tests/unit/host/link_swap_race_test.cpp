@@ -18,70 +18,26 @@
 
 #include "host/file_tools.hpp"
 #include "host/search.hpp"
+#include "unit/host/name_swapper.hpp"
 #include "unit/host/path_guard_test_home.hpp"
+#ifndef _WIN32
+#include "unit/host/lookup_stepper.hpp"
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 #endif
 
 namespace quenro {
 namespace {
 
+using testing::NameSwapper;
 using testing::TempHome;
 namespace fs = std::filesystem;
-
-// Exchanges two existing names over and over on a thread of its own until
-// it is destroyed: atomically on linux (renameat2 with RENAME_EXCHANGE), on
-// windows by three renames through a parking name.
-class NameSwapper {
-public:
-    NameSwapper(fs::path a, fs::path b) : a_(std::move(a)), b_(std::move(b)) {
-        thread_ = std::thread([this] { run(); });
-    }
-    ~NameSwapper() {
-        stop_ = true;
-        thread_.join();
-    }
-    NameSwapper(const NameSwapper&) = delete;
-    NameSwapper& operator=(const NameSwapper&) = delete;
-
-    std::uint64_t exchanges() const { return exchanges_; }
-
-private:
-    void run() {
-        while (!stop_) {
-            if (exchange()) ++exchanges_;
-            std::this_thread::yield();
-        }
-        // Each name back where it began, so the test's clean-up sees the tree as made.
-        if (exchanges_ % 2 != 0 && exchange()) ++exchanges_;
-    }
-    bool exchange() {
-#ifdef _WIN32
-        const fs::path parked = a_.native() + L".parked";
-        return MoveFileExW(a_.c_str(), parked.c_str(), 0) && MoveFileExW(b_.c_str(), a_.c_str(), 0) &&
-               MoveFileExW(parked.c_str(), b_.c_str(), 0);
-#else
-        return ::renameat2(AT_FDCWD, a_.c_str(), AT_FDCWD, b_.c_str(), RENAME_EXCHANGE) == 0;
-#endif
-    }
-
-    fs::path a_;
-    fs::path b_;
-    std::atomic<bool> stop_{false};
-    std::atomic<std::uint64_t> exchanges_{0};
-    std::thread thread_;
-};
 
 // What one tool's calls came to while the name was being swapped.
 struct RaceOutcome {
@@ -98,7 +54,7 @@ struct RaceOutcome {
 bool is_expected_error(const std::string& error) {
     for (const char* prefix : {"path is outside the accessible area (", "cannot stat file: ", "cannot open file: ",
                                "cannot list directory: ", "cannot create directory: ", "cannot write file: ",
-                               "cannot resolve path: "})
+                               "cannot resolve path: ", "the search found nothing"})
         if (error.rfind(prefix, 0) == 0) return true;
     return false;
 }
@@ -259,51 +215,80 @@ TEST_F(LinkSwapRaceTest, DeepSearchNeverReopensOutside) {
 }
 
 #ifndef _WIN32
-// Kernels before 5.6 have no openat2: the folders are then opened one name
-// at a time below each other. The same races, in a child process whose
-// openat2 answers ENOSYS.
-void refuse_openat2() {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-        std::_Exit(90);
-    if (::syscall(SYS_openat2, AT_FDCWD, "/", nullptr, 0) != -1 || errno != ENOSYS) std::_Exit(91);
-}
-
-// 0 when no race found anything outside; the count of those that did.
-int races_found_outside(const TempHome& home, const std::set<std::string>& outside_before,
+// Kernels before 5.6 have no openat2 (ENOSYS), and container sandboxes whose
+// seccomp profile does not know it refuse it (EPERM): the tools must not lean
+// on it, and open the folders one name at a time below each other. The same
+// swaps, each made for exactly one lookup of the call at every lookup in
+// turn, in a child process whose calling thread is refused openat2. Each
+// call must still answer when nothing is swapped.
+int swaps_found_outside(const TempHome& home, int refused_openat2,
                         const std::function<std::set<std::string>()>& outside_now) {
-    constexpr int kFewerCalls = kCalls / 4;
-    const std::vector<RaceOutcome> outcomes = {
-        race_read(home, "f", "f", kFewerCalls), race_read(home, "d/same.txt", "d", kFewerCalls),
-        race_write(home, "d/made/", kFewerCalls), race_list(home, kFewerCalls),
-        race_search(home, "d", "d", kFewerCalls)};
-    int found = outside_now() == outside_before ? 0 : 1;
-    for (const auto& outcome : outcomes) {
-        const bool ran = outcome.answered > 0 && outcome.exchanges > 10;
-        if (outcome.escapes > 0 || !ran || !outcome.unexpected_errors.empty()) {
-            std::fprintf(stderr, "escapes %d (first %s), answered %d, exchanges %llu\n", outcome.escapes,
-                         outcome.first_escape.c_str(), outcome.answered,
-                         static_cast<unsigned long long>(outcome.exchanges));
+    const auto before = outside_now();
+    struct Row {
+        const char* swapped;
+        testing::LookupStepper::Call call;
+    };
+    const auto read = [](const char* path) {
+        return [path]() -> Result<std::string> {
+            auto answer = host_read_file({path, std::nullopt, std::nullopt});
+            if (!answer) return std::move(answer).take_error();
+            return answer->content == "inside" ? std::string() : answer->content;
+        };
+    };
+    const std::vector<Row> rows = {
+        {"f", read("f")},
+        {"d", read("d/same.txt")},
+        {"d",
+         []() -> Result<std::string> {
+             auto written = host_write_file({"d/made/x", "w", std::nullopt});
+             if (!written) return std::move(written).take_error();
+             return std::string();
+         }},
+        {"d",
+         []() -> Result<std::string> {
+             auto listing = host_list_dir({"d", true});
+             if (!listing) return std::move(listing).take_error();
+             for (const auto& entry : listing->entries)
+                 if (entry.name == "outside.txt") return entry.path;
+             return std::string();
+         }},
+        {"d",
+         []() -> Result<std::string> {
+             auto found = host_search_files({"d", "*", 1000});
+             if (!found) return std::move(found).take_error();
+             // Where no folder can be opened the search finds nothing at all.
+             if (found->matches.empty()) return fail("the search found nothing");
+             for (const auto& match : found->matches)
+                 if (match.name.rfind("out", 0) == 0) return match.path;
+             return std::string();
+         }},
+    };
+    int found = 0;
+    for (const Row& row : rows) {
+        const fs::path a = home.at(row.swapped);
+        const fs::path b = home.at(std::string(row.swapped) + "-swap");
+        const auto swap = [&] { ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE); };
+        testing::LookupStepper stepper(refused_openat2);
+        const auto outcome = stepper.at_every_lookup(swap, swap, row.call, {}, is_expected_error);
+        if (outcome.escapes > 0 || !outcome.setup_error.empty() || !outcome.unswapped_error.empty() ||
+            outcome.lookups == 0 || !outcome.unexpected_errors.empty()) {
+            std::fprintf(stderr, "%s: escapes %d of %d lookups (first %s) %s%s%s\n", row.swapped, outcome.escapes,
+                         outcome.lookups, outcome.first_escape.c_str(), outcome.setup_error.c_str(),
+                         outcome.unswapped_error.c_str(),
+                         outcome.unexpected_errors.empty() ? "" : outcome.unexpected_errors.begin()->c_str());
             ++found;
         }
     }
-    return found;
+    return found + (outside_now() == before ? 0 : 1);
 }
 
 TEST_F(LinkSwapRaceTest, WithoutOpenat2NamesAreOpenedOneByOne) {
-    const auto before = outside_entries();
-    EXPECT_EXIT(
-        {
-            refuse_openat2();
-            std::_Exit(races_found_outside(home, before, [this] { return outside_entries(); }));
-        },
-        ::testing::ExitedWithCode(0), "");
+    if (testing::LookupStepper().lookups_of([] {}) < 0) GTEST_SKIP() << "seccomp user notification is not available";
+    for (const int refused : {ENOSYS, EPERM}) {
+        SCOPED_TRACE(refused == ENOSYS ? "ENOSYS" : "EPERM");
+        EXPECT_EXIT(std::_Exit(swaps_found_outside(home, refused, [this] { return outside_entries(); })),
+                    ::testing::ExitedWithCode(0), "");
+    }
 }
 #endif
 

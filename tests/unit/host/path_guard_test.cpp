@@ -13,6 +13,13 @@
 #include "unit/host/path_guard_test_home.hpp"
 #include "unit/host/wine_file_system.hpp"
 
+#ifndef _WIN32
+#include <cstdlib>
+#include <memory>
+
+#include "unit/host/lookup_stepper.hpp"
+#endif
+
 namespace quenro {
 namespace {
 
@@ -360,6 +367,64 @@ TEST_F(PathGuardTest, DriveRelativeAndRootedForms) {
 TEST_F(PathGuardTest, NamesAreCaseSensitiveAndBackslashIsOrdinary) {
     check({"DOCS/x", "{home}|DOCS|x", false}, home);
     check({"Docs\\..\\..", "{home}|Docs\\..\\..", false}, home);
+}
+
+// The one walk resolves links as realpath does: relative and absolute
+// targets, chains of them, ".." after a link (the target's parent), a link to
+// a file; the names below the deepest existing one come as typed.
+TEST_F(PathGuardTest, ResolvesLinksAsRealpathDoes) {
+    home.make_dir("Docs/Notes/Deep");
+    home.write("Docs/Notes/n.txt", "n");
+    const auto link = [&](const char* target, const char* name) {
+        ASSERT_TRUE(testing::try_make_file_link(target, home.at(name))) << name;
+    };
+    link("Docs/Notes", "rel");
+    link(home.at("Docs/Notes").c_str(), "abs");
+    link("rel", "chain");
+    link("../a.txt", "Docs/Notes/up");
+    link("Notes/n.txt", "Docs/file");
+    link("loop2", "loop1");
+    link("loop1", "loop2");
+    const auto real = [](const fs::path& path) {
+        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+        return resolved ? std::optional<fs::path>(resolved.get()) : std::nullopt;
+    };
+    for (const char* existing : {"rel", "abs", "chain/Deep", "chain/../a.txt", "rel/..", "abs/Deep/../..",
+                                 "Docs/Notes/up", "Docs/file", "chain/./Deep//", "Docs/Notes/Deep/../../../Docs"}) {
+        SCOPED_TRACE(existing);
+        const auto expected = real(home.at(existing));
+        ASSERT_TRUE(expected.has_value());
+        const auto resolved = resolve_guarded_path(existing);
+        ASSERT_TRUE(resolved.ok()) << resolved.error();
+        EXPECT_EQ(*resolved, *expected);
+    }
+    check({"chain/Deep/new/er", "{home}|Docs|Notes|Deep|new|er", false}, home);
+    check({"Docs/file/x", "{home}|Docs|Notes|n.txt|x", false}, home);
+    for (const char* refused : {"loop1", "loop1/x", "chain/missing/..", "Docs/file/.."}) {
+        const std::string expected = std::string("cannot resolve path: {home}|") + refused;
+        check({refused, expected.c_str(), true}, home);
+    }
+}
+
+// A path as deep as the tree below it and as deep again in missing names is
+// resolved in one walk: a few lookups per name, however deep. Asking for the
+// canonical form of every shorter path in turn walks every existing level
+// again for each missing name, which grows with the cube of the depth.
+TEST_F(PathGuardTest, ADeepPathCostsAFewLookupsPerName) {
+    constexpr int kLevels = 300;
+    std::string existing = "t";
+    for (int i = 1; i < kLevels; ++i) existing += "/t";
+    home.make_dir(existing);
+    const std::string requested = existing + "/" + existing;
+    const fs::path expected = home.at(requested);
+    testing::LookupStepper stepper;
+    Result<fs::path> resolved = fail("not run");
+    const int lookups = stepper.lookups_of([&] { resolved = resolve_guarded_path(requested); });
+    if (lookups < 0) GTEST_SKIP() << "seccomp user notification is not available";
+    ASSERT_TRUE(resolved.ok()) << resolved.error();
+    EXPECT_EQ(*resolved, expected);
+    // The home is resolved too, to compare against.
+    EXPECT_LE(lookups, 2 * (kLevels + 20));
 }
 #endif
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,7 +13,11 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #endif
 
 namespace quenro {
@@ -128,7 +133,9 @@ TEST_F(SearchTest, SkippedAndGuardedFoldersAreNeverEntered) {
 // names and fragments that span several levels are still refused, also with
 // the trailing blanks that the guard trims from a path.
 TEST_F(SearchTest, BlockedFoldersAreJudgedAsTheirWholePath) {
+    // The KELVIN SIGN lower-cases to "k": a name may begin blocked beyond ASCII.
     for (const char* path : {"b/credentials /hit.txt", "b/x/Library/Keychains/hit.txt", "b/.config/gcloud/hit.txt",
+                             "b/\u212Aeychains/hit.txt",
                              "b/mylibrary/keychainsold/hit.txt", "b/Library/Other/ok.txt", "b/library keychains/ok.txt",
                              "b/ credentials/ok.txt", "b/credentials x/ok.txt"})
         home.write(path, "x");
@@ -141,9 +148,34 @@ TEST_F(SearchTest, BlockedFoldersAreJudgedAsTheirWholePath) {
     EXPECT_EQ(found, expected);
 }
 
+#ifndef _WIN32
+// Lets this process open no more than `more` descriptors beside those it
+// has, for the life of the object.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t more) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        // A new descriptor takes the lowest free number below the limit, so
+        // counting those open is enough, wherever their numbers lie.
+        const auto open = static_cast<rlim_t>(
+            std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, open + more);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+#endif
+
 // Every level holds the next one between two other folders (made in that
 // order, so it is listed between them), and whichever of those comes last
-// waits while the deep one is walked: more levels wait than readers are held.
+// waits while the deep one is walked: more levels wait than handles are held,
+// and more than the process may open at once beside what it has.
 TEST_F(SearchTest, FindsEveryFileOfATreeDeeperThanTheReadersHeld) {
 #ifdef _WIN32
     constexpr int kLevels = 170;  // Wine makes a deep folder slowly
@@ -158,6 +190,9 @@ TEST_F(SearchTest, FindsEveryFileOfATreeDeeperThanTheReadersHeld) {
         level += "/a";
     }
     home.write(level + "/bottom.hit", "");
+#ifndef _WIN32
+    DescriptorLimit limit(200);
+#endif
     const auto found = search("deep", "*.HIT", 1000);
     EXPECT_FALSE(found.truncated);
     std::set<std::string> paths;
@@ -307,6 +342,54 @@ TEST_F(SearchTest, StopsAfterTwoHundredThousandEntries) {
     const auto whole = search("huge", "*.hit", 1000);
     EXPECT_FALSE(whole.truncated);
     EXPECT_EQ(whole.matches.size(), 40u);
+}
+#endif
+
+#ifndef _WIN32
+// Defined only under AddressSanitizer, whose allocator holds freed memory
+// back for a while and so needs more than a search keeps.
+extern "C" void __asan_init() __attribute__((weak));
+
+// The exit code of a search for the ten newest "*.hit" below `start`, with
+// the data segment bounded to what the process has and `more` bytes: 0 when
+// it answers them.
+int search_with_bounded_data(const char* start, rlim_t more) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t data = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmData:", 0) == 0) data = std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
+    const rlimit bounded{data + more, data + more};
+    if (data == 0 || ::setrlimit(RLIMIT_DATA, &bounded) != 0) return 2;
+    const auto found = host_search_files({start, "*.hit", 10});
+    return found.ok() && found->matches.size() == 10 && found->truncated ? 0 : 1;
+}
+
+// A chain of folders with a match at every level: kept whole until the end,
+// the matches' paths alone took the square of the depth. Only the best
+// `max_results` are kept while walking, so the search fits in a few
+// megabytes of data beyond what the process has, in a child whose data
+// segment is bounded so.
+TEST_F(SearchTest, ADeepChainOfMatchesKeepsOnlyTheBest) {
+    if (&__asan_init != nullptr) GTEST_SKIP() << "the sanitizers' allocator keeps freed memory back";
+    constexpr int kLevels = 5'000;  // about 25 MB of paths
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    Descriptor folder{::open(home.make_dir("chain").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    for (int level = 0; level < kLevels; ++level) {
+        ASSERT_GE(folder.fd, 0) << level;
+        const std::string file = "m" + std::to_string(level) + ".hit";
+        Descriptor made{::openat(folder.fd, file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644)};
+        ASSERT_GE(made.fd, 0) << level;
+        ASSERT_EQ(::mkdirat(folder.fd, "c", 0755), 0);
+        Descriptor next{::openat(folder.fd, "c", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        std::swap(folder.fd, next.fd);
+    }
+    EXPECT_EXIT(std::_Exit(search_with_bounded_data("chain", 8u << 20)), ::testing::ExitedWithCode(0), "");
 }
 #endif
 
