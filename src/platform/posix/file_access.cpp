@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/os_error.hpp"
-#include "platform/posix/descriptor.hpp"
+#include "platform/posix/unique_fd.hpp"
 #include "platform/posix/same_object.hpp"
 
 namespace quenro::platform {
@@ -42,7 +42,7 @@ Result<FileStatus> file_status(const FolderHandle& folder, NativeName name) {
 }
 
 struct ReadOnlyFile::State {
-    Descriptor file;
+    UniqueFd file;
     bool past_any_end = false;
     std::uint64_t position = 0;
 };
@@ -58,10 +58,10 @@ Result<ReadOnlyFile> ReadOnlyFile::open(const FolderHandle& folder, NativeName n
     const std::string terminated(name);
     // Non-blocking, so a FIFO swapped in after the caller looked cannot hold
     // the open; for a regular file the flag changes nothing.
-    state->file.fd = ::openat(folder.native(), terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (state->file.fd < 0) return fail(last_os_error_text());
-    if (!opened_as_judged(folder.native(), terminated.c_str(), state->file.fd, refused)) return fail_after_open();
-    if (!is_regular(state->file.fd)) return fail(std::string(kNotARegularFile));
+    state->file.reset(::openat(folder.native(), terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (state->file.get() < 0) return fail(last_os_error_text());
+    if (!opened_as_judged(folder.native(), terminated.c_str(), state->file.get(), refused)) return fail_after_open();
+    if (!is_regular(state->file.get())) return fail(std::string(kNotARegularFile));
     return ReadOnlyFile(std::move(state));
 }
 
@@ -70,7 +70,7 @@ Result<void> ReadOnlyFile::seek(std::uint64_t offset) {
         state_->past_any_end = true;
         return {};
     }
-    if (::lseek(state_->file.fd, static_cast<off_t>(offset), SEEK_SET) >= 0) {
+    if (::lseek(state_->file.get(), static_cast<off_t>(offset), SEEK_SET) >= 0) {
         state_->position = offset;
         return {};
     }
@@ -90,7 +90,7 @@ Result<std::size_t> ReadOnlyFile::read_fully(char* buffer, std::size_t size) {
     size = static_cast<std::size_t>(std::min<std::uint64_t>(size, kLargestFileOffset - state_->position));
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(state_->file.fd, buffer + done, size - done);
+        const ssize_t n = ::read(state_->file.get(), buffer + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail(last_os_error_text());
@@ -113,20 +113,19 @@ Result<void> write_file_no_follow(const FolderHandle& folder, NativeName name, s
     if (::fstatat(folder.native(), terminated.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode) && !S_ISLNK(before.st_mode))
         return fail(std::string(kNotARegularFile));
-    Descriptor file;
-    file.fd = ::openat(folder.native(), terminated.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                       0666);
-    if (file.fd < 0) {
+    UniqueFd file(::openat(folder.native(), terminated.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                  0666));
+    if (file.get() < 0) {
         if (errno == ENXIO) return fail(std::string(kNotARegularFile));
         return fail(last_os_error_text());
     }
     // Checked before a byte changes: a file put in place for the open is left as it was.
-    if (!opened_as_judged(folder.native(), terminated.c_str(), file.fd, refused)) return fail_after_open();
-    if (!is_regular(file.fd)) return fail(std::string(kNotARegularFile));
-    if (::ftruncate(file.fd, 0) != 0) return fail(last_os_error_text());
+    if (!opened_as_judged(folder.native(), terminated.c_str(), file.get(), refused)) return fail_after_open();
+    if (!is_regular(file.get())) return fail(std::string(kNotARegularFile));
+    if (::ftruncate(file.get(), 0) != 0) return fail(last_os_error_text());
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail(last_os_error_text());

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/os_error.hpp"
-#include "platform/posix/descriptor.hpp"
+#include "platform/posix/unique_fd.hpp"
 #include "platform/posix/same_object.hpp"
 
 namespace quenro::platform {
@@ -51,17 +51,17 @@ int open_name_by_name(std::string_view path, bool create, const RefusedObject& r
         errno = EINVAL;
         return -1;
     }
-    Descriptor folder(::open("/", kFolderFlags));
-    if (folder.fd < 0) return -1;
+    UniqueFd folder(::open("/", kFolderFlags));
+    if (folder.get() < 0) return -1;
     for (const std::string& name : names) {
-        Descriptor next(::openat(folder.fd, name.c_str(), kFolderFlags));
-        if (next.fd < 0 && errno == ENOENT && create) {
-            if (::mkdirat(folder.fd, name.c_str(), 0777) != 0 && errno != EEXIST) return -1;
-            next.fd = ::openat(folder.fd, name.c_str(), kFolderFlags);
+        UniqueFd next(::openat(folder.get(), name.c_str(), kFolderFlags));
+        if (next.get() < 0 && errno == ENOENT && create) {
+            if (::mkdirat(folder.get(), name.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+            next.reset(::openat(folder.get(), name.c_str(), kFolderFlags));
         }
-        if (next.fd < 0) return -1;
-        if (!opened_as_judged(folder.fd, name.c_str(), next.fd, refused)) return -1;
-        std::swap(folder.fd, next.fd);
+        if (next.get() < 0) return -1;
+        if (!opened_as_judged(folder.get(), name.c_str(), next.get(), refused)) return -1;
+        std::swap(folder, next);
     }
     return folder.release();
 }
@@ -96,9 +96,9 @@ Result<FolderHandle> FolderHandle::open(const std::filesystem::path& path, const
 Result<FolderHandle> FolderHandle::open_folder(NativeName name, const RefusedObject& refused) const {
     if (!is_single_name(name)) return fail(os_error_text(EINVAL));
     const std::string terminated(name);
-    Descriptor opened(::openat(native_, terminated.c_str(), kFolderFlags));
-    if (opened.fd < 0) return fail_with_errno();
-    if (!opened_as_judged(native_, terminated.c_str(), opened.fd, refused)) return fail_with_errno();
+    UniqueFd opened(::openat(native_, terminated.c_str(), kFolderFlags));
+    if (opened.get() < 0) return fail_with_errno();
+    if (!opened_as_judged(native_, terminated.c_str(), opened.get(), refused)) return fail_with_errno();
     return FolderHandle(opened.release());
 }
 

@@ -1,5 +1,5 @@
 #include "platform/path_resolution.hpp"
-#include "platform/posix/descriptor.hpp"
+#include "platform/posix/unique_fd.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,8 +64,8 @@ private:
     // working folder for a relative path.
     bool start(std::string_view path) {
         const bool absolute = !path.empty() && path.front() == '/';
-        folder_ = Descriptor(::open(absolute ? "/" : ".", kWalkFlags | O_DIRECTORY));
-        if (folder_.fd < 0) return false;
+        folder_ = UniqueFd(::open(absolute ? "/" : ".", kWalkFlags | O_DIRECTORY));
+        if (folder_.get() < 0) return false;
         if (absolute) return true;
         std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
         if (!cwd) return false;
@@ -91,16 +91,16 @@ private:
     bool step(std::string_view name) {
         const std::string terminated(name);
         if (name == "..") {
-            Descriptor parent(::openat(folder_.fd, "..", kWalkFlags | O_DIRECTORY));
-            if (parent.fd < 0) return false;
+            UniqueFd parent(::openat(folder_.get(), "..", kWalkFlags | O_DIRECTORY));
+            if (parent.get() < 0) return false;
             folder_ = std::move(parent);
             resolved_.resize(resolved_.rfind('/') == std::string::npos ? 0 : resolved_.rfind('/'));
             return true;
         }
-        Descriptor entry(::openat(folder_.fd, terminated.c_str(), kWalkFlags));
-        if (entry.fd < 0) return false;
+        UniqueFd entry(::openat(folder_.get(), terminated.c_str(), kWalkFlags));
+        if (entry.get() < 0) return false;
         struct stat info;
-        if (::fstat(entry.fd, &info) != 0) return false;
+        if (::fstat(entry.get(), &info) != 0) return false;
         if (!S_ISLNK(info.st_mode)) {
             folder_ = std::move(entry);
             resolved_ += '/';
@@ -112,7 +112,7 @@ private:
         std::string& target = targets_.back();
         // Read until the buffer had room to spare: the link may have grown since the stat.
         for (;;) {
-            const ssize_t length = ::readlinkat(entry.fd, "", target.data(), target.size());
+            const ssize_t length = ::readlinkat(entry.get(), "", target.data(), target.size());
             if (length < 0) return false;
             if (static_cast<std::size_t>(length) < target.size()) {
                 target.resize(static_cast<std::size_t>(length));
@@ -122,8 +122,8 @@ private:
         }
         if (target.empty()) return false;
         if (target.front() == '/') {
-            Descriptor root(::open("/", kWalkFlags | O_DIRECTORY));
-            if (root.fd < 0) return false;
+            UniqueFd root(::open("/", kWalkFlags | O_DIRECTORY));
+            if (root.get() < 0) return false;
             folder_ = std::move(root);
             resolved_.clear();
         }
@@ -151,7 +151,7 @@ private:
     static constexpr int kMaxLinks = 40;
     static constexpr int kWalkFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 
-    Descriptor folder_;
+    UniqueFd folder_;
     std::string resolved_;  // the canonical text of `folder_`, "" for the root
     std::vector<Pending> pending_;  // the names still to walk, the next one last
     std::deque<std::string> targets_;  // the texts of the links met, which `pending_` points into

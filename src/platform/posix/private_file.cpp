@@ -8,31 +8,9 @@
 #include <system_error>
 
 #include "common/os_error.hpp"
+#include "platform/posix/unique_fd.hpp"
 
 namespace quenro::platform {
-namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closing reports late write errors (for example on network file systems).
-    int close() {
-        int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
-}  // namespace
 
 Result<void> write_private_file(const std::filesystem::path& path, std::string_view content) {
     if (path.has_parent_path()) {
@@ -40,7 +18,7 @@ Result<void> write_private_file(const std::filesystem::path& path, std::string_v
         std::filesystem::create_directories(path.parent_path(), ec);
         if (ec) return fail(os_error_text(ec.value()));
     }
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600));
+    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600));
     if (file.get() < 0) return fail(last_os_error_text());
     // A file that already existed keeps its old mode through open(); tighten
     // it before any new content is written.
@@ -53,12 +31,13 @@ Result<void> write_private_file(const std::filesystem::path& path, std::string_v
         }
         content.remove_prefix(static_cast<std::size_t>(written));
     }
-    if (file.close() != 0) return fail(last_os_error_text());
+    // Closing reports late write errors (for example on network file systems).
+    if (::close(file.release()) != 0) return fail(last_os_error_text());
     return {};
 }
 
 Result<std::optional<std::string>> read_file_if_present(const std::filesystem::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) {
         if (errno == ENOENT) return std::optional<std::string>();
         return fail(last_os_error_text());

@@ -237,8 +237,9 @@ protected:
                         outcome.escapes, outcome.lookups);
             EXPECT_EQ(outcome.setup_error, "");
             EXPECT_GT(outcome.lookups, 0);
-            if (tool.refused_when_swapped)
+            if (tool.refused_when_swapped) {
                 EXPECT_EQ(outcome.unswapped_error.rfind(kRefusal, 0), 0u) << outcome.unswapped_error;
+            }
             EXPECT_EQ(outcome.escapes, 0) << outcome.first_escape;
             EXPECT_TRUE(outcome.unexpected_errors.empty()) << *outcome.unexpected_errors.begin();
             expect_tree_as_made();

@@ -18,6 +18,8 @@
 
 #include <cstdlib>
 #include <fstream>
+
+#include "platform/posix/unique_fd.hpp"
 #endif
 
 namespace quenro {
@@ -209,30 +211,24 @@ TEST_F(SearchTest, FindsEveryFileOfATreeDeeperThanTheReadersHeld) {
 TEST_F(SearchTest, FindsEveryFileBelowPathsLongerThanTheSystemTakes) {
     constexpr int kLevels = 300;
     const std::string long_name(40, 'n');
-    struct Descriptor {
-        int fd;
-        ~Descriptor() {
-            if (fd >= 0) ::close(fd);
-        }
-    };
     // Each level's file waits in a sibling while the next level is walked.
     const auto sibling = testing::sibling_listed_before(home.at("probe"), long_name);
     const std::string& waiting = sibling.name;
-    Descriptor folder{::open(home.make_dir("long").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    platform::UniqueFd folder(::open(home.make_dir("long").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (int level = 0; level <= kLevels; ++level) {
-        ASSERT_GE(folder.fd, 0) << level;
+        ASSERT_GE(folder.get(), 0) << level;
         if (level == kLevels) {
-            Descriptor bottom{::openat(folder.fd, "bottom.hit", O_CREAT | O_WRONLY | O_CLOEXEC, 0644)};
-            ASSERT_GE(bottom.fd, 0);
+            platform::UniqueFd bottom(::openat(folder.get(), "bottom.hit", O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+            ASSERT_GE(bottom.get(), 0);
             break;
         }
         for (const bool sibling_now : {sibling.made_first, !sibling.made_first})
-            ASSERT_EQ(::mkdirat(folder.fd, sibling_now ? waiting.c_str() : long_name.c_str(), 0755), 0);
+            ASSERT_EQ(::mkdirat(folder.get(), sibling_now ? waiting.c_str() : long_name.c_str(), 0755), 0);
         const std::string file = waiting + "/f" + std::to_string(level) + ".hit";
-        Descriptor made{::openat(folder.fd, file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644)};
-        ASSERT_GE(made.fd, 0) << level;
-        Descriptor next{::openat(folder.fd, long_name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-        std::swap(folder.fd, next.fd);
+        platform::UniqueFd made(::openat(folder.get(), file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        ASSERT_GE(made.get(), 0) << level;
+        platform::UniqueFd next(::openat(folder.get(), long_name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        std::swap(folder, next);
     }
     const auto found = search("long", "*.hit", 1000);
     EXPECT_FALSE(found.truncated);
@@ -373,21 +369,15 @@ int search_with_bounded_data(const char* start, rlim_t more) {
 TEST_F(SearchTest, ADeepChainOfMatchesKeepsOnlyTheBest) {
     if (&__asan_init != nullptr) GTEST_SKIP() << "the sanitizers' allocator keeps freed memory back";
     constexpr int kLevels = 5'000;  // about 25 MB of paths
-    struct Descriptor {
-        int fd;
-        ~Descriptor() {
-            if (fd >= 0) ::close(fd);
-        }
-    };
-    Descriptor folder{::open(home.make_dir("chain").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    platform::UniqueFd folder(::open(home.make_dir("chain").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (int level = 0; level < kLevels; ++level) {
-        ASSERT_GE(folder.fd, 0) << level;
+        ASSERT_GE(folder.get(), 0) << level;
         const std::string file = "m" + std::to_string(level) + ".hit";
-        Descriptor made{::openat(folder.fd, file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644)};
-        ASSERT_GE(made.fd, 0) << level;
-        ASSERT_EQ(::mkdirat(folder.fd, "c", 0755), 0);
-        Descriptor next{::openat(folder.fd, "c", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-        std::swap(folder.fd, next.fd);
+        platform::UniqueFd made(::openat(folder.get(), file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        ASSERT_GE(made.get(), 0) << level;
+        ASSERT_EQ(::mkdirat(folder.get(), "c", 0755), 0);
+        platform::UniqueFd next(::openat(folder.get(), "c", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        std::swap(folder, next);
     }
     EXPECT_EXIT(std::_Exit(search_with_bounded_data("chain", 8u << 20)), ::testing::ExitedWithCode(0), "");
 }
