@@ -95,6 +95,7 @@ describe("the chat panel against the service", () => {
     page = await openPanel("asks-questions");
     await say(page, "Write the report");
     await page.getByText("Question 1 of 3").waitFor();
+    await idle(page);
     await expectAccessible(page);
     await shoot(page, "chat-question");
     await page.getByRole("radio", { name: /Leadership/ }).click();
@@ -116,6 +117,9 @@ describe("the chat panel against the service", () => {
     const page = await openPanel("asks-questions");
     await say(page, "Write the report");
     await page.getByText("Question 1 of 3").waitFor();
+    // The job's own record replaces the streamed one once the turn stops at
+    // the question, and draws the stepper anew: a choice made before that is lost.
+    await idle(page);
     await page.getByRole("radio", { name: /Marketing/ }).click();
     await page.getByRole("button", { name: "Next" }).click();
     await page.getByRole("checkbox", { name: /Retention/ }).click();

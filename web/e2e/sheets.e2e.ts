@@ -36,6 +36,7 @@ describe("search sheet", () => {
       const url = new URL(r.url());
       if (url.pathname === "/api/search") asked.push(url.searchParams.get("q")!);
     });
+    await page.clock.install();
     await openApp(page);
     await page.keyboard.press("Control+k");
     const sheet = page.getByRole("dialog", { name: "Search" });
@@ -44,7 +45,14 @@ describe("search sheet", () => {
     await sheet.getByText("Search your workspace").waitFor();
     await expectAccessible(page, { include: ".search-sheet" });
 
-    await input.pressSequentially("launch", { delay: 10 });
+    // The page's clock stands still while the keys go in, so however slowly
+    // this machine types, no key comes after the search's wait has run out;
+    // then a second passes, well past that wait.
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1));
+    await input.pressSequentially("launch");
+    expect(await input.inputValue()).toBe("launch");
+    await page.clock.runFor(1000);
+    await page.clock.resume();
     await sheet.getByRole("option").first().waitFor();
     expect(asked).toEqual(["launch"]);
     expect(query().get("q")).toBe("launch");
