@@ -36,7 +36,8 @@ describe("search sheet", () => {
       const url = new URL(r.url());
       if (url.pathname === "/api/search") asked.push(url.searchParams.get("q")!);
     });
-    await page.clock.install();
+    const installed = Date.now();
+    await page.clock.install({ time: installed });
     await openApp(page);
     await page.keyboard.press("Control+k");
     const sheet = page.getByRole("dialog", { name: "Search" });
@@ -47,8 +48,9 @@ describe("search sheet", () => {
 
     // The page's clock stands still while the keys go in, so however slowly
     // this machine types, no key comes after the search's wait has run out;
-    // then a second passes, well past that wait.
-    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1));
+    // then a second passes, well past that wait. It stops at a time that the
+    // page's clock, running since the install, cannot have reached yet.
+    await page.clock.pauseAt(installed + 10 * 60_000);
     await input.pressSequentially("launch");
     expect(await input.inputValue()).toBe("launch");
     await page.clock.runFor(1000);
