@@ -2,13 +2,18 @@
 // teardown ends it together with whatever it started, on every path.
 import { spawn } from "node:child_process";
 import net from "node:net";
+import os from "node:os";
 
 const running = new Set();
 
-// A last line of defence: a test that crashes still leaves no process behind.
+// A last line of defence: a test that crashes, or whose run is stopped (the
+// runner's time limit, a failure elsewhere), still leaves no process behind.
 process.on("exit", () => {
   for (const child of running) killGroup(child, "SIGKILL");
 });
+for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) {
+  process.once(signal, () => process.exit(128 + os.constants.signals[signal]));
+}
 
 function killGroup(child, signal) {
   try {
