@@ -84,7 +84,10 @@ export async function launchApp(options = {}) {
       "webkitgtk:browserOptions": { binary: quenroBinary, args: ["--automation"] },
     });
     const executor = new http.Executor(new http.HttpClient(driverUrl));
-    app.driver = await webdriver.WebDriver.createSession(executor, capabilities);
+    // Bounded, so that a program that never shows its view fails the test
+    // with what it and the driver said instead of holding the whole file.
+    app.driver = await within(webdriver.WebDriver.createSession(executor, capabilities), 60000, () =>
+      `the WebDriver session did not start within 60 s; the driver and the program said:\n${driverProcess.output}`);
     app.cleanups.push(() => withTimeout(app.driver.quit(), 10000));
     await app.driver.manage().setTimeouts({ script: 30000, pageLoad: 30000 });
     await waitForAppPage(app.driver);
@@ -129,6 +132,15 @@ export function invoke(driver, name, args) {
 
 function withTimeout(promise, ms) {
   return Promise.race([promise, new Promise((resolve) => setTimeout(resolve, ms))]);
+}
+
+// The promise's value, or a failure saying `what()` once `ms` have passed.
+function within(promise, ms, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(what())), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
 // Signs the seeded user in at the stand-in service and hands the window the
