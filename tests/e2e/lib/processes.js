@@ -92,14 +92,28 @@ export function freePort() {
   });
 }
 
+// A check that never answers (a driver that stopped answering) ends the
+// wait at its deadline too, rather than holding the test until the runner's
+// limit without a word.
 export async function waitUntil(check, timeoutMs, what) {
   const deadline = Date.now() + timeoutMs;
   let lastError;
   while (Date.now() < deadline) {
+    let timer;
+    const late = new Promise((resolve) => {
+      timer = setTimeout(() => resolve("late"), Math.max(deadline - Date.now(), 0));
+    });
     try {
-      if (await check()) return;
+      const answer = await Promise.race([Promise.resolve().then(check), late]);
+      if (answer === "late") {
+        lastError = new Error("the last check did not answer");
+        break;
+      }
+      if (answer) return;
     } catch (error) {
       lastError = error;
+    } finally {
+      clearTimeout(timer);
     }
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
