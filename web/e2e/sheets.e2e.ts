@@ -46,12 +46,15 @@ describe("search sheet", () => {
     await sheet.getByText("Search your workspace").waitFor();
     await expectAccessible(page, { include: ".search-sheet" });
 
-    // The page's clock stands still while the keys go in, so however slowly
-    // this machine types, no key comes after the search's wait has run out;
-    // then a second passes, well past that wait. It stops at a time that the
-    // page's clock, running since the install, cannot have reached yet.
+    // The keys go in 30 ms apart on the page's own clock, as a quick typist's
+    // do, however slowly this machine types: the clock stands still between
+    // them. Then a second passes, well past the search's wait. The clock
+    // stops at a time that it, running since the install, cannot have reached.
     await page.clock.pauseAt(installed + 10 * 60_000);
-    await input.pressSequentially("launch");
+    for (const key of "launch") {
+      await input.press(key);
+      await page.clock.runFor(30);
+    }
     expect(await input.inputValue()).toBe("launch");
     await page.clock.runFor(1000);
     await page.clock.resume();
