@@ -84,10 +84,14 @@ export async function launchApp(options = {}) {
       "webkitgtk:browserOptions": { binary: quenroBinary, args: ["--automation"] },
     });
     const executor = new http.Executor(new http.HttpClient(driverUrl));
-    // Bounded, so that a program that never shows its view fails the test
-    // with what it and the driver said instead of holding the whole file.
-    app.driver = await within(webdriver.WebDriver.createSession(executor, capabilities), 60000, () =>
-      `the WebDriver session did not start within 60 s; the driver and the program said:\n${driverProcess.output}`);
+    // Every command is bounded (the page's own scripts get 30 s, below): a
+    // driver that stops answering fails the test with what it said, instead of
+    // holding the file until the runner's limit without a word.
+    const execute = executor.execute.bind(executor);
+    executor.execute = (command) =>
+      within(execute(command), 60000, () =>
+        `WebDriver's ${command.getName()} had no answer within 60 s; the driver and the program said:\n${driverProcess.output.slice(-4000)}`);
+    app.driver = await webdriver.WebDriver.createSession(executor, capabilities);
     app.cleanups.push(() => withTimeout(app.driver.quit(), 10000));
     await app.driver.manage().setTimeouts({ script: 30000, pageLoad: 30000 });
     await waitForAppPage(app.driver);
