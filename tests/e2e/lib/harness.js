@@ -87,10 +87,14 @@ export async function launchApp(options = {}) {
     // Every command is bounded (the page's own scripts get 30 s, below): a
     // driver that stops answering fails the test with what it said, instead of
     // holding the file until the runner's limit without a word.
+    // A new session waits for the program to start, which takes long on a
+    // crowded machine.
     const execute = executor.execute.bind(executor);
-    executor.execute = (command) =>
-      within(execute(command), 60000, () =>
-        `WebDriver's ${command.getName()} had no answer within 60 s; the driver and the program said:\n${driverProcess.output.slice(-4000)}`);
+    executor.execute = (command) => {
+      const seconds = command.getName() === "newSession" ? 120 : 60;
+      return within(execute(command), seconds * 1000, () =>
+        `WebDriver's ${command.getName()} had no answer within ${seconds} s; the driver and the program said:\n${driverProcess.output.slice(-4000)}`);
+    };
     app.driver = await webdriver.WebDriver.createSession(executor, capabilities);
     app.cleanups.push(() => withTimeout(app.driver.quit(), 10000));
     await app.driver.manage().setTimeouts({ script: 30000, pageLoad: 30000 });
