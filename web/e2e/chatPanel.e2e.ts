@@ -117,8 +117,9 @@ describe("the chat panel against the service", () => {
     const page = await openPanel("asks-questions");
     await say(page, "Write the report");
     await page.getByText("Question 1 of 3").waitFor();
-    // The job's own record replaces the streamed one once the turn stops at
-    // the question, and draws the stepper anew: a choice made before that is lost.
+    // Answered once the turn is at rest (the composer's Send is back), as the
+    // case above does: on a crowded machine a choice clicked while the turn
+    // was still coming in did not take, and "Next" stayed disabled.
     await idle(page);
     await page.getByRole("radio", { name: /Marketing/ }).click();
     await page.getByRole("button", { name: "Next" }).click();
