@@ -27,6 +27,17 @@ export async function startService() {
   return { url: match[1], stop: () => stopProcess(child) };
 }
 
+async function startSessionBus() {
+  const child = startProcess("dbus-daemon", ["--session", "--nofork", "--nosyslog", "--print-address=1"]);
+  try {
+    const [address] = await waitForLine(child, /^unix:\S+/m, 15000, "the session bus");
+    return { address, stop: () => stopProcess(child) };
+  } catch (error) {
+    await stopProcess(child);
+    throw error;
+  }
+}
+
 // options:
 //   service: true    also start the stand-in service (app.service.url)
 //   env: {...}       extra environment for the program
@@ -52,6 +63,12 @@ export async function launchApp(options = {}) {
     app.cleanups.push(xvfb.stop);
     app.display = xvfb.display;
 
+    // A session bus of its own: without one, GLib starts one through the X
+    // display for the program (dbus-launch --autolaunch) while it starts up,
+    // and that bus and its accessibility bus outlive the test.
+    const bus = await startSessionBus();
+    app.cleanups.push(bus.stop);
+
     if (options.service) {
       app.service = await startService();
       app.cleanups.push(app.service.stop);
@@ -63,6 +80,7 @@ export async function launchApp(options = {}) {
     const env = {
       ...process.env,
       DISPLAY: xvfb.display,
+      DBUS_SESSION_BUS_ADDRESS: bus.address,
       HOME: app.home,
       XDG_DATA_HOME: path.join(app.home, ".local/share"),
       XDG_CONFIG_HOME: path.join(app.home, ".config"),
