@@ -171,9 +171,12 @@ describe("the chat panel against the service", () => {
     });
     await say(page, "Find the funnel report");
     await expect.poll(() => transcript(page).textContent()).toContain("Pin the report");
+    // Opened once the turn is at rest: on a crowded machine rows opened while
+    // it was still coming in were closed again.
+    await idle(page);
     await page.getByRole("button", { name: /Docs Find/ }).click();
     await page.getByRole("button", { name: /Analytics Chart/ }).click();
-    expect(await page.locator(".quenro-chat-pin-button").count()).toBe(1);
+    await expect.poll(() => page.locator(".quenro-chat-pin-button").count()).toBe(1);
     await expectAccessible(page);
     await shoot(page, "chat-preview");
     await page.getByRole("button", { name: /Pin: pin Funnel report/ }).click();
