@@ -15,6 +15,7 @@ debian_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix lld wine wine64
   xvfb xauth dbus-x11
+  iproute2  # ip: the end-to-end runner brings up the loopback of each test file's network namespace
   libxtst-dev  # XTest: the end-to-end tests' real clicks
   chromium
   wrk minisign

@@ -51,10 +51,15 @@ join() {
 }
 
 # The C++ builds take most of a first run, and the stand-in's and the front
-# end's tests need none of them, so the builds run beside those tests at the
-# lowest priority: the tests, some of which time what they watch, keep the
-# cores they ask for, and the builds take every cycle left over.
-beside builds nice -n 19 make --no-print-directory build-for-tests
+# end's tests need none of them, so the builds run beside those tests at a
+# low priority: the tests, some of which time what they watch, keep the
+# cores they ask for, and the builds take every cycle left over. The linux
+# build comes first among them: its native and end-to-end tests, which
+# mostly wait for the window, then run while the other two still build.
+side_jobs=$(( jobs / 2 > 2 ? jobs / 2 : 2 ))
+beside build-linux nice -n 12 make --no-print-directory JOBS="$side_jobs" build-linux-tests
+beside build-windows nice -n 19 make --no-print-directory JOBS="$side_jobs" build-windows
+beside build-sanitize nice -n 19 make --no-print-directory JOBS="$side_jobs" build-sanitize
 [ -f service/package.json ] && stage service npm --prefix service test --silent
 # Vitest would take one worker fewer than the cores (a single one on two).
 [ -f web/package.json ] && stage web-unit npm --prefix web test --silent -- --maxWorkers="$jobs"
@@ -63,19 +68,20 @@ beside builds nice -n 19 make --no-print-directory build-for-tests
 browser_files=$(( jobs / 4 > 1 ? jobs / 4 : 1 ))
 [ -f web/package.json ] && stage web-browser npm --prefix web run --silent test:browser -- \
     --fileParallelism --maxWorkers="$browser_files"
-join builds
-
-# The windows tests run one at a time under Wine, mostly waiting for Wine,
-# so they run beside the native stages, which share no Wine prefix with them.
-beside native-windows bash scripts/test-windows.sh
+join build-linux
 stage native-linux ctest --test-dir build/linux --output-on-failure -j "$jobs"
+[ -f tests/e2e/package.json ] && stage end-to-end bash scripts/test-e2e.sh
+join build-windows
+# The windows tests run one at a time under Wine, mostly waiting for Wine,
+# so they run beside the sanitizer stages, which share no Wine prefix with them.
+beside native-windows bash scripts/test-windows.sh
+join build-sanitize
 # The same unit tests under AddressSanitizer and UBSan (any finding fails),
 # then each fuzz target for 10 s over its checked-in corpus.
 stage native-sanitizers env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 stage fuzz-smoke bash scripts/fuzz.sh 10
 join native-windows
-[ -f tests/e2e/package.json ] && stage end-to-end bash scripts/test-e2e.sh
 # These two print figures, not test counts: no recap.
 [ -f web/package.json ] && recap=no stage bundle-budget npm --prefix web run --silent bundle-budget
 [ -f scripts/bench.sh ] && recap=no stage benchmarks-smoke bash scripts/bench.sh --smoke

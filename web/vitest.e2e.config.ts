@@ -8,7 +8,10 @@ export default defineConfig({
     environment: "node",
     include: ["e2e/**/*.e2e.ts"],
     fileParallelism: false,
-    testTimeout: 30_000,
+    // A bound for a test that hangs, not a measure of speed: on two crowded
+    // cores a long flow (two page loads and an accessibility check) took
+    // more than 30 s.
+    testTimeout: 90_000,
     hookTimeout: 60_000,
     // Slow machines need more than the default second for a page to answer.
     expect: { poll: { timeout: 5_000 } },

@@ -97,6 +97,7 @@ describe("the chat panel against the service", () => {
     page = await openPanel("asks-questions");
     await say(page, "Write the report");
     await page.getByText("Question 1 of 3").waitFor();
+    await idle(page);
     await expectAccessible(page);
     await shoot(page, "chat-question");
     await page.getByRole("radio", { name: /Leadership/ }).click();
@@ -118,6 +119,10 @@ describe("the chat panel against the service", () => {
     const page = await openPanel("asks-questions");
     await say(page, "Write the report");
     await page.getByText("Question 1 of 3").waitFor();
+    // Answered once the turn is at rest (the composer's Send is back), as the
+    // case above does: on a crowded machine a choice clicked while the turn
+    // was still coming in did not take, and "Next" stayed disabled.
+    await idle(page);
     await page.getByRole("radio", { name: /Marketing/ }).click();
     await page.getByRole("button", { name: "Next" }).click();
     await page.getByRole("checkbox", { name: /Retention/ }).click();
@@ -168,9 +173,12 @@ describe("the chat panel against the service", () => {
     });
     await say(page, "Find the funnel report");
     await expect.poll(() => transcript(page).textContent()).toContain("Pin the report");
+    // Opened once the turn is at rest: on a crowded machine rows opened while
+    // it was still coming in were closed again.
+    await idle(page);
     await page.getByRole("button", { name: /Docs Find/ }).click();
     await page.getByRole("button", { name: /Analytics Chart/ }).click();
-    expect(await page.locator(".quenro-chat-pin-button").count()).toBe(1);
+    await expect.poll(() => page.locator(".quenro-chat-pin-button").count()).toBe(1);
     await expectAccessible(page);
     await shoot(page, "chat-preview");
     await page.getByRole("button", { name: /Pin: pin Funnel report/ }).click();

@@ -37,6 +37,8 @@ describe("search sheet", () => {
       const url = new URL(r.url());
       if (url.pathname === "/api/search") asked.push(url.searchParams.get("q")!);
     });
+    const installed = Date.now();
+    await page.clock.install({ time: installed });
     await openApp(page);
     await page.keyboard.press("Control+k");
     const sheet = page.getByRole("dialog", { name: "Search" });
@@ -46,7 +48,18 @@ describe("search sheet", () => {
     await expectAccessible(page, { include: ".search-sheet" });
     await expectFitsNarrow(page);
 
-    await input.pressSequentially("launch", { delay: 10 });
+    // The keys go in 30 ms apart on the page's own clock, as a quick typist's
+    // do, however slowly this machine types: the clock stands still between
+    // them. Then a second passes, well past the search's wait. The clock
+    // stops at a time that it, running since the install, cannot have reached.
+    await page.clock.pauseAt(installed + 10 * 60_000);
+    for (const key of "launch") {
+      await input.press(key);
+      await page.clock.runFor(30);
+    }
+    expect(await input.inputValue()).toBe("launch");
+    await page.clock.runFor(1000);
+    await page.clock.resume();
     await sheet.getByRole("option").first().waitFor();
     expect(asked).toEqual(["launch"]);
     expect(query().get("q")).toBe("launch");

@@ -11,12 +11,16 @@ async function signInWithEmail(email: string, password: string): Promise<void> {
   await ui.page.getByRole("button", { name: "Sign in", exact: true }).click();
 }
 
+// The scene's job cards carry the same title on their person marks: the
+// account button is the one of them that opens a menu.
+const accountButton = () => ui.page.getByTitle("Ada Lovelace").and(ui.page.locator("[aria-expanded]"));
+
 const hasToken = async () => ((await stored(ui.page, "quenro.token")) ?? "") !== "";
 
 describe("sign-in page", () => {
   it("signs in with e-mail and password and opens the first world's first scene", async () => {
     await signInWithEmail(SEED_EMAIL, SEED_PASSWORD);
-    await ui.page.getByTitle("Ada Lovelace").waitFor();
+    await accountButton().waitFor();
     await ui.page.waitForURL(/\/[\w-]+\/[\w-]+$/);
     expect(await hasToken()).toBe(true);
   });
@@ -55,7 +59,7 @@ describe("sign-in page", () => {
   it("signs in through the browser when the page itself asked for it", async () => {
     await ui.page.goto(ui.stage.app.url + "/");
     await ui.page.getByRole("button", { name: "Continue with Google" }).click();
-    await ui.page.getByTitle("Ada Lovelace").waitFor();
+    await accountButton().waitFor();
     const url = new URL(ui.page.url());
     expect(url.searchParams.has("token")).toBe(false);
     expect(await hasToken()).toBe(true);
@@ -89,12 +93,12 @@ describe("sign-in page", () => {
     expect(await stored(ui.page, "quenro.server")).toBe(ui.stage.service.url);
 
     await ui.page.getByRole("button", { name: "Dev sign-in (localhost)" }).click();
-    await ui.page.getByTitle("Ada Lovelace").waitFor();
+    await accountButton().waitFor();
   });
 
   it("signs out keeping the server address", async () => {
     await signInWithEmail(SEED_EMAIL, SEED_PASSWORD);
-    await ui.page.getByTitle("Ada Lovelace").click();
+    await accountButton().click();
     await ui.page.getByRole("menuitem", { name: "Sign out" }).click();
     await ui.page.getByRole("heading", { name: "Sign in." }).waitFor();
     expect(await hasToken()).toBe(false);
@@ -139,7 +143,7 @@ describe("sign-in page", () => {
     ui.page.on("console", (m) => lines.push(m.text()));
     ui.page.on("request", (r) => /\/assets\/updater-[\w-]+\.js$/.test(r.url()) && chunks.push(r.url()));
     await signInWithEmail(SEED_EMAIL, SEED_PASSWORD);
-    await ui.page.getByTitle("Ada Lovelace").waitFor();
+    await accountButton().waitFor();
     await expect.poll(() => lines.filter((l) => l.startsWith("[mac control]")).length).toBe(1);
     expect(lines.filter((l) => l.startsWith("[updater]"))).toEqual([]);
     expect(chunks).toEqual([]);
@@ -164,7 +168,7 @@ describe("sign-in page", () => {
     });
     const query = new URLSearchParams({ token, server: ui.stage.service.url + "/" });
     await ui.page.goto(`${ui.stage.app.url}/?${query}`);
-    await ui.page.getByTitle("Ada Lovelace").waitFor();
+    await accountButton().waitFor();
     expect(await stored(ui.page, "quenro.server")).toBe(ui.stage.service.url);
     expect(new URL(ui.page.url()).searchParams.has("token")).toBe(false);
   });

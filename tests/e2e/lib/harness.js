@@ -27,6 +27,17 @@ export async function startService() {
   return { url: match[1], stop: () => stopProcess(child) };
 }
 
+async function startSessionBus() {
+  const child = startProcess("dbus-daemon", ["--session", "--nofork", "--nosyslog", "--print-address=1"]);
+  try {
+    const [address] = await waitForLine(child, /^unix:\S+/m, 15000, "the session bus");
+    return { address, stop: () => stopProcess(child) };
+  } catch (error) {
+    await stopProcess(child);
+    throw error;
+  }
+}
+
 // options:
 //   service: true    also start the stand-in service (app.service.url)
 //   env: {...}       extra environment for the program
@@ -52,6 +63,12 @@ export async function launchApp(options = {}) {
     app.cleanups.push(xvfb.stop);
     app.display = xvfb.display;
 
+    // A session bus of its own: without one, GLib starts one through the X
+    // display for the program (dbus-launch --autolaunch) while it starts up,
+    // and that bus and its accessibility bus outlive the test.
+    const bus = await startSessionBus();
+    app.cleanups.push(bus.stop);
+
     if (options.service) {
       app.service = await startService();
       app.cleanups.push(app.service.stop);
@@ -63,6 +80,7 @@ export async function launchApp(options = {}) {
     const env = {
       ...process.env,
       DISPLAY: xvfb.display,
+      DBUS_SESSION_BUS_ADDRESS: bus.address,
       HOME: app.home,
       XDG_DATA_HOME: path.join(app.home, ".local/share"),
       XDG_CONFIG_HOME: path.join(app.home, ".config"),
@@ -84,6 +102,17 @@ export async function launchApp(options = {}) {
       "webkitgtk:browserOptions": { binary: quenroBinary, args: ["--automation"] },
     });
     const executor = new http.Executor(new http.HttpClient(driverUrl));
+    // Every command is bounded (the page's own scripts get 30 s, below): a
+    // driver that stops answering fails the test with what it said, instead of
+    // holding the file until the runner's limit without a word.
+    // A new session waits for the program to start, which takes long on a
+    // crowded machine.
+    const execute = executor.execute.bind(executor);
+    executor.execute = (command) => {
+      const seconds = command.getName() === "newSession" ? 120 : 60;
+      return within(execute(command), seconds * 1000, () =>
+        `WebDriver's ${command.getName()} had no answer within ${seconds} s; the driver and the program said:\n${driverProcess.output.slice(-4000)}`);
+    };
     app.driver = await webdriver.WebDriver.createSession(executor, capabilities);
     app.cleanups.push(() => withTimeout(app.driver.quit(), 10000));
     await app.driver.manage().setTimeouts({ script: 30000, pageLoad: 30000 });
@@ -129,6 +158,15 @@ export function invoke(driver, name, args) {
 
 function withTimeout(promise, ms) {
   return Promise.race([promise, new Promise((resolve) => setTimeout(resolve, ms))]);
+}
+
+// The promise's value, or a failure saying `what()` once `ms` have passed.
+function within(promise, ms, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(what())), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
 // Signs the seeded user in at the stand-in service and hands the window the

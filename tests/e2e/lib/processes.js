@@ -2,13 +2,18 @@
 // teardown ends it together with whatever it started, on every path.
 import { spawn } from "node:child_process";
 import net from "node:net";
+import os from "node:os";
 
 const running = new Set();
 
-// A last line of defence: a test that crashes still leaves no process behind.
+// A last line of defence: a test that crashes, or whose run is stopped (the
+// runner's time limit, a failure elsewhere), still leaves no process behind.
 process.on("exit", () => {
   for (const child of running) killGroup(child, "SIGKILL");
 });
+for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) {
+  process.once(signal, () => process.exit(128 + os.constants.signals[signal]));
+}
 
 function killGroup(child, signal) {
   try {
@@ -87,14 +92,28 @@ export function freePort() {
   });
 }
 
+// A check that never answers (a driver that stopped answering) ends the
+// wait at its deadline too, rather than holding the test until the runner's
+// limit without a word.
 export async function waitUntil(check, timeoutMs, what) {
   const deadline = Date.now() + timeoutMs;
   let lastError;
   while (Date.now() < deadline) {
+    let timer;
+    const late = new Promise((resolve) => {
+      timer = setTimeout(() => resolve("late"), Math.max(deadline - Date.now(), 0));
+    });
     try {
-      if (await check()) return;
+      const answer = await Promise.race([Promise.resolve().then(check), late]);
+      if (answer === "late") {
+        lastError = new Error("the last check did not answer");
+        break;
+      }
+      if (answer) return;
     } catch (error) {
       lastError = error;
+    } finally {
+      clearTimeout(timer);
     }
     await new Promise((resolve) => setTimeout(resolve, 100));
   }

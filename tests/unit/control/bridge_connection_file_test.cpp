@@ -2,6 +2,9 @@
 
 #include <regex>
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
