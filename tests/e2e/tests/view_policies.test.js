@@ -260,7 +260,7 @@ describe("the view's policies", () => {
 
   // The driver's session ends with the page process it drove, so from the
   // kill on the window is watched as drawn on the screen.
-  it("replaces a page process that dies, and says so when it dies again at once", async () => {
+  it("replaces a page process that dies, and says so when it dies again at once", async (t) => {
     const { driver } = app;
     await openAppPage(driver, SCENE_PAGE);
     await findVisible(driver, By.css(".scene-pane-title"), 30000);
@@ -291,13 +291,17 @@ describe("the view's policies", () => {
     await waitUntil(() => {
       shot = grabScreen(app);
       return inWindow(shot, marked) === 0 && inWindow(shot, light) > 50 && inWindow(shot, dark) > inWindow(shot, () => true) / 2;
-    }, 20000, "a new page process drawing the app").catch((error) => {
+    // Bounded well inside the 60 s in which a second death counts as "at
+    // once"; how quickly it comes back is a figure of the machine (1 to 2 s
+    // on a quiet one, 17 s seen on two crowded cores), so it is reported,
+    // not asserted.
+    }, 40000, "a new page process drawing the app").catch((error) => {
       if (shots) fs.writeFileSync(path.join(shots, "after-kill-failed.png"), shot.png());
       throw new Error(`${error.message}; marked ${inWindow(shot, marked)}, light ${inWindow(shot, light)}, dark ${inWindow(shot, dark)}; program alive: ${appProcessIds(app.home).length}; output: ${app.output().split("\n").filter((line) => !/WARNING|RemoteInspector|^$/.test(line)).slice(-15).join("\n")}`);
     });
     const took = Date.now() - killedAt;
     if (shots) fs.writeFileSync(path.join(shots, "after-kill.png"), shot.png());
-    assert.ok(took < 10000, `the app came back ${took} ms after the kill`);
+    t.diagnostic(`the app came back ${took} ms after the kill`);
     assert.notEqual(pageProcessIds(pid)[0], first);
     assert.match(app.output(), /\[window\] the page process crashed; loading the app page again\n/);
 
