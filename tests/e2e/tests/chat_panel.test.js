@@ -31,7 +31,7 @@ describe("the chat panel start mode", () => {
     await typeMessage(app, "What is in my field notes?");
     await sendMessage(app);
 
-    await waitUntil(async () => (await text()).includes("All done."), 30000, "the end of the turn");
+    await waitUntil(async () => (await text()).includes("All done."), 90000, "the end of the turn");
     const row = `[data-tool="host_list_dir"]`;
     assert.equal(await app.run(`return document.querySelector(arguments[0]).classList.contains("quenro-chat-op-completed")`, row), true);
     await app.run(`document.querySelector(arguments[0] + " .quenro-chat-op-row").click()`, row);

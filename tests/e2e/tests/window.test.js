@@ -7,6 +7,7 @@ import { after, before, describe, it } from "node:test";
 
 import { APP_INDEX, launchApp, openAppPage, waitForAppPage } from "../lib/harness.js";
 import { decodePng, pngSize } from "../lib/png.js";
+import { waitUntil } from "../lib/processes.js";
 
 const PAGE_BACKGROUND = [0x18, 0x18, 0x18];
 
@@ -44,11 +45,17 @@ describe("the window", () => {
 
     // With what React drew hidden, the window shows what it shows before
     // the first render: the page's own background.
+    // Waited for until the screen shows it (the next paint comes late on a
+    // crowded machine); a page that paints anything else never gets there.
     await app.run(`document.getElementById("root").style.display = "none";`);
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    const shot = decodePng(Buffer.from(await app.driver.takeScreenshot(), "base64"));
-    for (const [x, y] of [[5, 5], [shot.width >> 1, shot.height >> 1], [shot.width - 5, shot.height - 5]])
-      assert.deepEqual(shot.pixel(x, y), PAGE_BACKGROUND, `pixel ${x},${y}`);
+    let shot;
+    const points = () => [[5, 5], [shot.width >> 1, shot.height >> 1], [shot.width - 5, shot.height - 5]];
+    const painted = () => points().every(([x, y]) => shot.pixel(x, y).every((c, i) => c === PAGE_BACKGROUND[i]));
+    await waitUntil(async () => {
+      shot = decodePng(Buffer.from(await app.driver.takeScreenshot(), "base64"));
+      return painted();
+    }, 10000, "the page's own background on screen").catch(() => {});
+    for (const [x, y] of points()) assert.deepEqual(shot.pixel(x, y), PAGE_BACKGROUND, `pixel ${x},${y}`);
     await app.driver.navigate().refresh();
     await waitForAppPage(app.driver);
   });
