@@ -25,7 +25,8 @@ describe("a job in the window", () => {
     const { driver } = app;
     await openAppPage(driver, JOB_PAGE);
     const frame = await findVisible(driver, By.css("iframe.job-frame.loaded"), 30000);
-    assert.equal(await frame.getAttribute("title"), "Draft the launch announcement");
+    // The frame is named by the job first, then by its title once the job's record is in.
+    await waitUntil(async () => (await frame.getAttribute("title")) === "Draft the launch announcement", 30000, "the frame titled by the job");
     const src = new URL(await frame.getAttribute("src"));
     assert.deepEqual([src.origin, src.pathname, src.searchParams.get("embed")], [app.service.url, "/v2-job/job_announce", "1"]);
 
