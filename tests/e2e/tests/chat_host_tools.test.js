@@ -129,7 +129,7 @@ describe("client tools in the chat panel", () => {
   });
 
   it("keeps the window answering while a long host_exec runs", async () => {
-    const job = await startChat([{ name: "host_exec", input: { command: "sleep 10; echo finished" } }], "Run the slow command");
+    const job = await startChat([{ name: "host_exec", input: { command: "sleep 5; echo finished" } }], "Run the slow command");
     // The service waits for the call and nothing has come back yet: the command runs.
     await waitUntil(async () => (await job())?.status === "waiting", 15000, "the call waiting for this computer");
     // For two seconds the page types, runs its timers and answers the driver.
@@ -153,9 +153,7 @@ describe("client tools in the chat panel", () => {
     assert.equal(outcome.typed, "typed meanwhile");
     assert.ok(outcome.ticks >= 10, `${outcome.ticks} timer ticks in two seconds while host_exec ran`);
     assert.ok(outcome.frames >= 1, `no frame drawn in two seconds while host_exec ran`);
-    // A window held by the command answers only once it ends, seconds later;
-    // a crowded machine alone has been seen to take up to 3 s.
-    assert.ok(Math.max(...pings) < 4000, `the page answered the driver in ${pings.join(", ")} ms`);
+    assert.ok(Math.max(...pings) < 1500, `the page answered the driver in ${pings.join(", ")} ms`);
     assert.equal(outputsOf(await job()).length, 0, "the command had already finished: nothing was measured while it ran");
 
     let seen;
