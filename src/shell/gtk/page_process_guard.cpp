@@ -1,173 +1,159 @@
 #include "shell/gtk/page_process_guard.hpp"
 
-#include <glib-unix.h>
-#include <poll.h>
-#include <sys/ioctl.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#include <linux/sockios.h>
 
 #include <algorithm>
-#include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <string_view>
-#include <system_error>
+#include <cerrno>
+#include <cstdlib>
 
 namespace quenro::shell::gtk {
 
 namespace {
 
-// How often a starting process is looked at; it tells its id within a
-// second or so of starting, after loading the engine's libraries.
-constexpr guint kCheckMilliseconds = 20;
-// How often the guard looks for the process a load starts, and for how long:
-// it must hold the process's end before anything can end the process.
-constexpr guint kLookMilliseconds = 2;
+// Ahead of everything the engine puts on the main loop.
+constexpr int kPriority = G_PRIORITY_HIGH - 1000;
+// A start is announced just before the engine makes its socket; it is looked
+// for until then at most.
 constexpr gint64 kLookMicroseconds = 10 * G_TIME_SPAN_SECOND;
 
-// The engine names its page processes so; the kernel keeps 15 characters.
-constexpr std::string_view kPageProcessName = "WebKitWebProces";
-
-// The launcher's id socket is the third argument of a page process:
-// "WebKitWebProcess IDENTIFIER CONNECTION ID-SOCKET".
-int id_socket_number(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::string argument;
-    for (int index = 0; index <= 3 && std::getline(in, argument, '\0'); ++index) {
-        if (index < 3) continue;
-        int number = -1;
-        const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), number);
-        if (error == std::errc() && end == argument.data() + argument.size() && number > 2) return number;
-    }
-    return -1;
+ino_t inode_of(int fd) {
+    struct stat status {};
+    return fstat(fd, &status) == 0 ? status.st_ino : 0;
 }
 
-// The processes `parent` started, as its threads list them.
-void append_children(const std::string& parent, std::vector<pid_t>& out) {
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + parent + "/task", error)) {
-        std::ifstream children(task.path() / "children");
-        for (pid_t pid; children >> pid;) out.push_back(pid);
-    }
+// The launcher's end of an id socket: a packet socket that asks for its
+// peer's credentials, which is how the id travels.
+bool is_id_socket(int fd) {
+    int type = 0, passes_credentials = 0;
+    socklen_t size = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_SEQPACKET) return false;
+    size = sizeof passes_credentials;
+    return getsockopt(fd, SOL_SOCKET, SO_PASSCRED, &passes_credentials, &size) == 0 && passes_credentials;
 }
 
-// The page processes among this program's descendants: with the engine's
-// sandbox they are grandchildren, behind its launcher.
-std::vector<pid_t> page_processes() {
-    std::vector<pid_t> found, descendants;
-    append_children("self", descendants);
-    for (std::size_t next = 0; next < descendants.size() && next < 64; ++next) {
-        const std::string pid = std::to_string(descendants[next]);
-        std::ifstream comm("/proc/" + pid + "/comm");
-        std::string name;
-        if (std::getline(comm, name) && name == kPageProcessName) found.push_back(descendants[next]);
-        else append_children(pid, descendants);
+// This process's id sockets, as descriptor numbers.
+std::vector<int> id_sockets() {
+    std::vector<int> found;
+    DIR* folder = opendir("/proc/self/fd");
+    if (!folder) return found;
+    const int own = dirfd(folder);
+    while (const dirent* entry = readdir(folder)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == own) continue;
+        if (is_id_socket(static_cast<int>(fd))) found.push_back(static_cast<int>(fd));
     }
+    closedir(folder);
     return found;
-}
-
-bool has_ended(int pidfd) {
-    pollfd ended{pidfd, POLLIN, 0};
-    return poll(&ended, 1, 0) == 1;
 }
 
 }  // namespace
 
-PageProcessGuard::PageProcessGuard(std::function<void()> died_starting) : died_starting_(std::move(died_starting)) {}
+struct PageProcessGuard::LoopSource {
+    GSource base;
+    PageProcessGuard* guard;
+
+    static gboolean prepare(GSource*, gint* timeout) {
+        *timeout = -1;
+        return FALSE;
+    }
+    static gboolean check(GSource* source) { return reinterpret_cast<LoopSource*>(source)->guard->look(); }
+    static gboolean dispatch(GSource* source, GSourceFunc, gpointer) {
+        reinterpret_cast<LoopSource*>(source)->guard->replace_dead_ends();
+        return G_SOURCE_CONTINUE;
+    }
+    static constexpr GSourceFuncs funcs{prepare, check, dispatch, nullptr, nullptr, nullptr};
+};
+
+PageProcessGuard::PageProcessGuard(std::function<void()> died_starting) : died_starting_(std::move(died_starting)) {
+    static GSourceFuncs funcs = LoopSource::funcs;
+    source_ = g_source_new(&funcs, sizeof(LoopSource));
+    reinterpret_cast<LoopSource*>(source_)->guard = this;
+    g_source_set_priority(source_, kPriority);
+    g_source_set_name(source_, "page process guard");
+    g_source_attach(source_, nullptr);
+}
 
 PageProcessGuard::~PageProcessGuard() {
-    if (look_source_) g_source_remove(look_source_);
-    for (Watch& watch : watches_) {
-        if (watch.ended_source) g_source_remove(watch.ended_source);
-        if (watch.check_source) g_source_remove(watch.check_source);
+    if (starting_handler_) g_signal_handler_disconnect(context_, starting_handler_);
+    g_source_destroy(source_);
+    g_source_unref(source_);
+}
+
+void PageProcessGuard::attach(WebKitWebContext* context) {
+    context_ = context;
+    starting_handler_ =
+        g_signal_connect(context, "initialize-web-process-extensions", G_CALLBACK(on_process_starting), this);
+}
+
+// The engine may announce a start before it makes the socket or after: the
+// guard looks now, and on every turn of the loop until it finds one.
+void PageProcessGuard::on_process_starting(WebKitWebContext*, gpointer self) {
+    auto* guard = static_cast<PageProcessGuard*>(self);
+    guard->look_until_ = g_get_monotonic_time() + kLookMicroseconds;
+    guard->find_new_sockets();
+}
+
+bool PageProcessGuard::look() {
+    if (look_until_ != 0) {
+        find_new_sockets();
+        if (look_until_ != 0 && g_get_monotonic_time() > look_until_) look_until_ = 0;
     }
-}
-
-void PageProcessGuard::watch_next_start() {
-    before_start_ = page_processes();
-    look_until_ = g_get_monotonic_time() + kLookMicroseconds;
-    if (look_source_) return;
-    look_source_ = g_timeout_add(
-        kLookMilliseconds,
-        [](gpointer data) -> gboolean {
-            auto* guard = static_cast<PageProcessGuard*>(data);
-            if (guard->look_for_start()) return G_SOURCE_CONTINUE;
-            guard->look_source_ = 0;
-            return G_SOURCE_REMOVE;
-        },
-        this);
-}
-
-bool PageProcessGuard::look_for_start() {
-    for (pid_t pid : page_processes()) {
-        if (std::find(before_start_.begin(), before_start_.end(), pid) != before_start_.end()) continue;
-        // Watched, or past telling its id already: either way, found.
-        watch(pid);
-        return false;
-    }
-    return g_get_monotonic_time() < look_until_;
-}
-
-void PageProcessGuard::watch(pid_t pid) {
-    const int number = id_socket_number(pid);
-    if (number < 0) return;
-    platform::UniqueFd process(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
-    if (process.get() < 0) return;
-    // Fails once the process has closed its end (it told its id) or ended.
-    platform::UniqueFd socket(static_cast<int>(syscall(SYS_pidfd_getfd, process.get(), number, 0)));
-    struct stat kind {};
-    if (socket.get() < 0 || fstat(socket.get(), &kind) != 0 || !S_ISSOCK(kind.st_mode)) return;
-
-    Watch& watch = watches_.emplace_back(Watch{this, pid, number, std::move(process), std::move(socket)});
-    watch.ended_source = g_unix_fd_add(
-        watch.process.get(), G_IO_IN,
-        [](gint, GIOCondition, gpointer data) -> gboolean {
-            auto* watch = static_cast<Watch*>(data);
-            watch->ended_source = 0;
-            // A message still queued was told: the launcher reads it yet.
-            int queued = 0;
-            const bool told = ioctl(watch->socket.get(), SIOCOUTQ, &queued) == 0 && queued > 0;
-            watch->guard->finish(*watch, told);
-            return G_SOURCE_REMOVE;
-        },
-        &watch);
-    watch.check_source = g_timeout_add(
-        kCheckMilliseconds,
-        [](gpointer data) -> gboolean {
-            auto* watch = static_cast<Watch*>(data);
-            if (!has_told(*watch)) return G_SOURCE_CONTINUE;
-            watch->check_source = 0;
-            watch->guard->finish(*watch, true);
-            return G_SOURCE_REMOVE;
-        },
-        &watch);
-}
-
-bool PageProcessGuard::has_told(const Watch& watch) {
-    struct stat ours {}, theirs {};
-    if (fstat(watch.socket.get(), &ours) != 0) return false;
-    const std::string path = "/proc/" + std::to_string(watch.pid) + "/fd/" + std::to_string(watch.socket_number);
-    const bool closed = stat(path.c_str(), &theirs) != 0 || theirs.st_ino != ours.st_ino;
-    // Seen closed while the process still lived afterwards: it closed its
-    // end itself, which it does once it has told. A process that ended in
-    // between shows no descriptors at all, which proves nothing.
-    return closed && !has_ended(watch.process.get());
-}
-
-void PageProcessGuard::finish(Watch& watch, bool told) {
-    if (watch.ended_source) g_source_remove(watch.ended_source);
-    if (watch.check_source) g_source_remove(watch.check_source);
-    watch.ended_source = watch.check_source = 0;
-    if (!told) kept_.push_back(std::move(watch.socket));
-    for (auto at = watches_.begin(); at != watches_.end(); ++at)
-        if (&*at == &watch) {
-            watches_.erase(at);
-            break;
+    bool any_died = false;
+    for (auto watch = watches_.begin(); watch != watches_.end();) {
+        char first = 0;
+        const ssize_t peeked = recv(watch->fd, &first, 1, MSG_PEEK | MSG_DONTWAIT);
+        const bool still_waiting = peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        // The id is there (the launcher reads it next), or the launcher has
+        // let go of the socket: nothing left to guard.
+        if (inode_of(watch->fd) != watch->inode || (!still_waiting && peeked != 0)) {
+            g_source_remove_unix_fd(source_, watch->tag);
+            watch = watches_.erase(watch);
+            continue;
         }
-    if (!told && died_starting_) died_starting_();
+        watch->died = peeked == 0;
+        any_died = any_died || watch->died;
+        ++watch;
+    }
+    return any_died;
+}
+
+// Every id socket not yet watched: the engine may start its network process
+// in the same turn, which is guarded alike.
+void PageProcessGuard::find_new_sockets() {
+    for (int fd : id_sockets()) {
+        const ino_t inode = inode_of(fd);
+        if (std::any_of(watches_.begin(), watches_.end(), [&](const Watch& w) { return w.inode == inode; })) continue;
+        const auto ready = static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR);
+        watches_.push_back(Watch{fd, inode, g_source_add_unix_fd(source_, fd, ready)});
+        look_until_ = 0;
+    }
+    // A stand-in whose number the launcher has closed is no longer read.
+    std::erase_if(stand_ins_, [](const StandIn& stand_in) { return inode_of(stand_in.fd) != stand_in.inode; });
+}
+
+void PageProcessGuard::replace_dead_ends() {
+    unsigned died = 0;
+    for (auto watch = watches_.begin(); watch != watches_.end();) {
+        if (!watch->died) {
+            ++watch;
+            continue;
+        }
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) == 0) {
+            platform::UniqueFd replacement(pair[0]), peer(pair[1]);
+            if (dup3(replacement.get(), watch->fd, O_CLOEXEC) == watch->fd)
+                stand_ins_.push_back(StandIn{watch->fd, inode_of(watch->fd), std::move(peer)});
+        }
+        g_source_remove_unix_fd(source_, watch->tag);
+        watch = watches_.erase(watch);
+        ++died;
+    }
+    for (; died > 0; --died)
+        if (died_starting_) died_starting_();
 }
 
 }  // namespace quenro::shell::gtk

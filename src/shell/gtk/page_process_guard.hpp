@@ -1,20 +1,24 @@
 #pragma once
 // WebKitGTK's launcher ends the whole program when a page process dies before
-// it has told the launcher its process id: the launcher reads the id from a
-// socket whose other end only the new process holds, and takes the empty read
-// of a dead peer for a fatal error ("readPIDFromPeer: Unexpected short read
-// from PID socket"). A page that died of memory is reloaded under the same
-// pressure, so its successor may well die that early. The guard holds a
-// second handle on a starting process's end of that socket until the process
-// has told its id: an early death then leaves the launcher waiting instead of
-// ending the program, and the guard says so, so that the view can end that
-// start and begin another.
+// it has told the launcher its process id: the launcher waits on its end of a
+// socket for the id, and takes the empty read of a dead peer for a fatal
+// error ("readPIDFromPeer: Unexpected short read from PID socket"). A page
+// that died of memory is reloaded under the same pressure, so its successor
+// may well die that early.
+//
+// The launcher's end lives in this process. The guard looks at it from the
+// main loop ahead of the launcher, at a higher priority: when it finds the
+// peer gone without a word, it puts a socket of its own under the same
+// descriptor number, whose peer it holds, before the launcher reads. The
+// launcher then waits instead of ending the program, and the guard says so,
+// so that the view can end that start and begin another. Nothing here races
+// the new process: whenever it dies, the guard sees it first.
 
 #include <glib.h>
 #include <sys/types.h>
+#include <webkit/webkit.h>
 
 #include <functional>
-#include <list>
 #include <vector>
 
 #include "platform/posix/unique_fd.hpp"
@@ -23,46 +27,50 @@ namespace quenro::shell::gtk {
 
 class PageProcessGuard {
 public:
-    // `died_starting` runs on the main thread after a watched process died
+    // `died_starting` runs on the main thread after a page process died
     // before it told its id.
     explicit PageProcessGuard(std::function<void()> died_starting);
     ~PageProcessGuard();
     PageProcessGuard(const PageProcessGuard&) = delete;
     PageProcessGuard& operator=(const PageProcessGuard&) = delete;
 
-    // Right after a load that starts a page process: the engine starts it
-    // from its own loop soon after, and the guard takes hold of it then.
-    void watch_next_start();
+    // Guards every page process `context` starts from now on, whatever
+    // started it: a load, a navigation to another site, a recovery.
+    void attach(WebKitWebContext* context);
 
 private:
+    struct LoopSource;
+    // A launcher's end of an id socket, while its process starts.
     struct Watch {
-        PageProcessGuard* guard;
-        pid_t pid;
-        int socket_number;  // the launcher's socket, as the process numbers it
-        platform::UniqueFd process;  // a pidfd: readable once the process has ended
-        platform::UniqueFd socket;   // our handle on the process's end
-        guint ended_source = 0;
-        guint check_source = 0;
+        int fd;
+        ino_t inode;
+        gpointer tag;  // its place in the loop source's poll set
+        bool died = false;
+    };
+    // A socket put in place of a launcher's end, with the peer that keeps it
+    // from ever reading empty, until the launcher lets go of that number.
+    struct StandIn {
+        int fd;
+        ino_t inode;
+        platform::UniqueFd peer;
     };
 
-    // One look for the process the last load started; false once found.
-    bool look_for_start();
-    void watch(pid_t pid);
-    // Whether the process has told its id, from what can be seen of it now.
-    static bool has_told(const Watch& watch);
-    void finish(Watch& watch, bool told);
+    static void on_process_starting(WebKitWebContext*, gpointer self);
+    // Run from the loop source's check, before any source of lower priority
+    // is dispatched: whether a watched process has died before telling.
+    bool look();
+    void find_new_sockets();
+    void replace_dead_ends();
 
     std::function<void()> died_starting_;
-    // The page processes there were when the load was asked for, and until
-    // when to look for the new one (monotonic microseconds).
-    std::vector<pid_t> before_start_;
+    GSource* source_ = nullptr;
+    WebKitWebContext* context_ = nullptr;
+    gulong starting_handler_ = 0;
+    // After a start is announced, until when to look for its socket
+    // (monotonic microseconds); 0 once found.
     gint64 look_until_ = 0;
-    guint look_source_ = 0;
-    std::list<Watch> watches_;
-    // Handles on the ends of processes that died before telling: the
-    // launcher still waits on them, and would end the program the moment
-    // the last handle closed, so they stay open for the program's life.
-    std::vector<platform::UniqueFd> kept_;
+    std::vector<Watch> watches_;
+    std::vector<StandIn> stand_ins_;
 };
 
 }  // namespace quenro::shell::gtk

@@ -128,8 +128,7 @@ void ViewPolicies::attach(WebKitWebView* view) {
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), this);
-    // The window's first page is loaded right after this, in a process of its own.
-    page_starts_.watch_next_start();
+    page_starts_.attach(webkit_web_view_get_context(view));
 }
 
 // The composer's voice input and screen recorder need media streams and
@@ -320,9 +319,7 @@ gboolean ViewPolicies::on_permission_request(WebKitWebView* view, WebKitPermissi
 // to lives in local storage), and when that dies as quickly, a page that says
 // so, from which only the user tries again.
 void ViewPolicies::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
-    auto* policies = static_cast<ViewPolicies*>(self);
-    ++policies->deaths_;
-    policies->recover_from_dead_page(reason);
+    static_cast<ViewPolicies*>(self)->recover_from_dead_page(reason);
 }
 
 void ViewPolicies::recover_from_dead_page(WebKitWebProcessTerminationReason reason) {
@@ -347,23 +344,16 @@ void ViewPolicies::recover_from_dead_page(WebKitWebProcessTerminationReason reas
 // Each load here starts a new page process: the one before it has died.
 void ViewPolicies::load_app_page() {
     webkit_web_view_load_uri(view_, app_page_.c_str());
-    deaths_at_last_start_ = deaths_;
-    page_starts_.watch_next_start();
 }
 
 void ViewPolicies::show_failure_page() {
     showing_failure_page_ = true;
     webkit_web_view_load_html(view_, failure_page_html(context_->identity.product_name, app_page_).c_str(), nullptr);
-    deaths_at_last_start_ = deaths_;
-    page_starts_.watch_next_start();
 }
 
 // Ending the start the engine still waits for counts as the death it was,
-// and the usual recovery follows. Unless the engine has reported a death
-// since that start: then the process it waited for had told it after all,
-// and the view already has a new one, which must live.
+// and the usual recovery follows.
 void ViewPolicies::abandon_page_start() {
-    if (deaths_ != deaths_at_last_start_) return;
     std::fprintf(stderr, "[window] the page process ended while it started; starting another\n");
     std::fflush(stderr);
     webkit_web_view_terminate_web_process(view_);

@@ -62,8 +62,8 @@ private:
     void recover_from_dead_page(WebKitWebProcessTerminationReason reason);
     void load_app_page();
     void show_failure_page();
-    // A page process that a recovery load started died before the engine
-    // knew it: the engine would wait for it for ever.
+    // A page process died before the engine knew it: the engine would wait
+    // for it for ever.
     void abandon_page_start();
     void title_dialog_widgets() const;
 
@@ -77,10 +77,6 @@ private:
     // navigation of the window from one of a frame.
     std::deque<std::string> clicked_;
     PageProcessGuard page_starts_;
-    // Deaths the engine reported, and their count when the last recovery
-    // load started its page process.
-    unsigned deaths_ = 0;
-    unsigned deaths_at_last_start_ = 0;
     // Monotonic microseconds; 0 for never.
     gint64 last_recovery_load_ = 0;
     bool showing_failure_page_ = false;

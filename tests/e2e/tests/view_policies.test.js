@@ -306,12 +306,10 @@ describe("the view's policies", () => {
     }
     throw new Error(`no new page process (${what}); output: ${programOutput()}`);
   }
-  // Ends `page` half a second into its start, still starting: held still
-  // until then, so that it cannot have told the program anything.
-  async function endWhileStarting(page) {
-    assert.ok(stillStarting(page), "the page process had started already");
+  // Ends `page` as soon as it is seen, still starting: held still first, so
+  // that it cannot tell the program anything between the look and the kill.
+  function endWhileStarting(page) {
     process.kill(page.pid, "SIGSTOP");
-    await new Promise((resolve) => setTimeout(resolve, 500));
     assert.ok(stillStarting(page), "the page process had started already");
     process.kill(page.pid, "SIGKILL");
   }
@@ -408,7 +406,7 @@ describe("the view's policies", () => {
       ["the failure page again, while it starts", true],
     ];
     for (const [what, starting] of deaths) {
-      if (starting) await endWhileStarting(page);
+      if (starting) endWhileStarting(page);
       else await endStarted(page, what);
       page = await nextPageProcess(page, `after the death of ${what}`);
     }
