@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Frame, Page } from "playwright-core";
+import type { Frame, Locator, Page } from "playwright-core";
 import { expectAccessible } from "./axe";
 import { signedInPage, useBrowserTest } from "./harness";
 import { expectFitsNarrow, PHONE_WIDTH } from "./narrow";
@@ -173,6 +173,18 @@ describe("asset sheet", () => {
     });
   }
   const animations = () => ui.page.evaluate(() => (window as unknown as { grown: string[] }).grown);
+  // Waits until the sheet stands still: while it moves, a press on one of its
+  // buttons may be let go beside it, and that is no click.
+  const settled = (page: Page) => page.waitForFunction(() => document.querySelector(".asset-sheet")!.getAnimations().length === 0);
+  // The contracts sheet on a wide window, once it has grown out of its tile.
+  async function openContracts(page: Page): Promise<Locator> {
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await openScene(page, `${OPS}?asset=ast_ops_contracts`);
+    const sheet = page.locator(".asset-sheet");
+    await sheet.waitFor();
+    await settled(page);
+    return sheet;
+  }
 
   it("grows out of its tile, shows the widget data in full and closes with Escape", async () => {
     const page = ui.page;
@@ -222,18 +234,13 @@ describe("asset sheet", () => {
 
   it("docks to the right edge and comes back full size", async () => {
     const page = ui.page;
-    await page.setViewportSize({ width: 1280, height: 800 });
-    await openScene(page, `${OPS}?asset=ast_ops_contracts`);
-    const sheet = page.locator(".asset-sheet");
-    await sheet.waitFor();
-    // Measured once it has grown out of its tile, not part-way.
-    await page.waitForFunction(() => document.querySelector(".asset-sheet")!.getAnimations().length === 0);
+    const sheet = await openContracts(page);
     const zoomed = await sheet.boundingBox();
     expect([Math.round(zoomed!.width), Math.round(zoomed!.height)]).toEqual([Math.round(1280 * 0.92), Math.round(800 * 0.92)]);
 
     await page.getByRole("button", { name: "Dock to sidebar" }).click();
     await expect.poll(() => sheet.getAttribute("class")).toContain("asset-sheet-docked");
-    await page.waitForFunction(() => document.querySelector(".asset-sheet")!.getAnimations().length === 0);
+    await settled(page);
     const docked = await sheet.boundingBox();
     expect([docked!.x + docked!.width, docked!.width, docked!.height]).toEqual([1280, 460, 800]);
     expect(await page.locator(".asset-sheet-backdrop").count()).toBe(0);
@@ -243,13 +250,38 @@ describe("asset sheet", () => {
 
     await page.getByRole("button", { name: "Show full size" }).click();
     await expect.poll(() => sheet.getAttribute("class")).toContain("asset-sheet-zoom");
+    await settled(page);
     await page.getByRole("button", { name: "Dock to sidebar" }).click();
-    await page.getByRole("button", { name: "Close" }).click();
+    await expect.poll(() => sheet.getAttribute("class")).toContain("asset-sheet-docked");
+    // Closed while it may still slide into the dock, so from the keyboard:
+    // Enter reaches the button wherever it is drawn.
+    await page.getByRole("button", { name: "Close" }).press("Enter");
     await page.locator(".asset-sheet").waitFor({ state: "detached" });
     // Closing returns the sheet to its zoomed form for the next asset.
     await tile("ast_ops_hours").locator(".wt-surface").click();
     await expect.poll(() => sheet.getAttribute("class")).toContain("asset-sheet-zoom");
     await expect(sheet.locator(".sheet-stat-primary").textContent()).resolves.toBe("126");
+  });
+
+  it("finishes closing when Dock is pressed while it shrinks", async () => {
+    const page = ui.page;
+    const sheet = await openContracts(page);
+    // Every animation from here on starts held, so the sheet is still
+    // shrinking when Dock is pressed, however slow the machine.
+    await page.evaluate(() => {
+      const animate = Element.prototype.animate;
+      Element.prototype.animate = function (keyframes, options) {
+        const animation = animate.call(this, keyframes, options);
+        animation.pause();
+        return animation;
+      };
+    });
+    await page.getByRole("button", { name: "Close" }).click();
+    await expect.poll(() => query().get("asset")).toBeNull();
+    await page.getByRole("button", { name: "Dock to sidebar" }).click();
+    expect(await sheet.getAttribute("class")).toContain("asset-sheet-zoom");
+    await page.evaluate(() => document.querySelector(".asset-sheet")!.getAnimations().forEach((a) => a.play()));
+    await sheet.waitFor({ state: "detached" });
   });
 
   it("frames a web widget without messages and without a health dot", async () => {

@@ -127,6 +127,9 @@ export function AssetSheet({
   if (!drawn) return null;
 
   const switchPresentation = () => {
+    // A shrinking sheet keeps its form: a switch now would cut the shrinking
+    // short, and the sheet would stay drawn with nothing open.
+    if (!asset) return;
     switchedFrom.current = motion.measure();
     setPresentation(docked ? "zoom" : "docked");
   };
