@@ -29,14 +29,19 @@ stage() {  # stage NAME COMMAND...: runs one test runner, keeping its output for
 }
 duration() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
-# beside NAME COMMAND...: starts a stage in the background, its output kept in
-# its log until `join NAME` waits for it, shows the log and passes on its status.
+# beside NAME NICENESS COMMAND...: starts a stage in the background at that
+# niceness, its output kept in its log until `join NAME` waits for it, shows
+# the log and passes on its status.
 beside() {
-    local name=$1; shift
+    local name=$1 niceness=$2; shift 2
     echo "== $name (runs beside the next stages; its output follows when it ends)"
     beside_start[$name]=$(date +%s)
-    # A session of its own, so that a failure elsewhere stops all of it.
-    setsid "$@" >"$logs/$name.log" 2>&1 &
+    # A session of its own, so that a failure elsewhere stops all of it. Where
+    # the kernel groups processes by session (autogroup), it shares the cores
+    # between sessions first, so that a niceness set inside one would rank its
+    # processes only against each other: the session's own is set as well.
+    setsid bash -c 'echo "$1" >/proc/self/autogroup 2>/dev/null; exec nice -n "$1" "${@:2}"' \
+        beside "$niceness" "$@" >"$logs/$name.log" 2>&1 &
     beside_pid[$name]=$!
 }
 join() {
@@ -57,9 +62,9 @@ join() {
 # build comes first among them: its native and end-to-end tests, which
 # mostly wait for the window, then run while the other two still build.
 side_jobs=$(( jobs / 2 > 2 ? jobs / 2 : 2 ))
-beside build-linux nice -n 12 make --no-print-directory JOBS="$side_jobs" build-linux-tests
-beside build-windows nice -n 19 make --no-print-directory JOBS="$side_jobs" build-windows
-beside build-sanitize nice -n 19 make --no-print-directory JOBS="$side_jobs" build-sanitize
+beside build-linux 12 make --no-print-directory JOBS="$side_jobs" build-linux-tests
+beside build-windows 19 make --no-print-directory JOBS="$side_jobs" build-windows
+beside build-sanitize 19 make --no-print-directory JOBS="$side_jobs" build-sanitize
 [ -f service/package.json ] && stage service npm --prefix service test --silent
 # Vitest would take one worker fewer than the cores (a single one on two).
 [ -f web/package.json ] && stage web-unit npm --prefix web test --silent -- --maxWorkers="$jobs"
@@ -74,7 +79,7 @@ stage native-linux ctest --test-dir build/linux --output-on-failure -j "$jobs"
 join build-windows
 # The windows tests run one at a time under Wine, mostly waiting for Wine,
 # so they run beside the sanitizer stages, which share no Wine prefix with them.
-beside native-windows bash scripts/test-windows.sh
+beside native-windows 0 bash scripts/test-windows.sh
 join build-sanitize
 # The same unit tests under AddressSanitizer and UBSan (any finding fails),
 # then each fuzz target for 10 s over its checked-in corpus.
