@@ -34,6 +34,18 @@ bool is_id_socket(int fd) {
     return getsockopt(fd, SOL_SOCKET, SO_PASSCRED, &passes_credentials, &size) == 0 && passes_credentials;
 }
 
+enum class Peer { starting, told, gone };
+
+// What the launcher would read from an id socket now: nothing yet, the id (or
+// anything else it must see for itself), or the empty read of a dead peer.
+Peer peer_of(int fd) {
+    char first = 0;
+    const ssize_t peeked = recv(fd, &first, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked == 0) return Peer::gone;
+    if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Peer::starting;
+    return Peer::told;
+}
+
 // This process's id sockets, as descriptor numbers.
 std::vector<int> id_sockets() {
     std::vector<int> found;
@@ -104,17 +116,15 @@ bool PageProcessGuard::look() {
     }
     bool any_died = false;
     for (auto watch = watches_.begin(); watch != watches_.end();) {
-        char first = 0;
-        const ssize_t peeked = recv(watch->fd, &first, 1, MSG_PEEK | MSG_DONTWAIT);
-        const bool still_waiting = peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        const Peer peer = inode_of(watch->fd) == watch->inode ? peer_of(watch->fd) : Peer::told;
         // The id is there (the launcher reads it next), or the launcher has
         // let go of the socket: nothing left to guard.
-        if (inode_of(watch->fd) != watch->inode || (!still_waiting && peeked != 0)) {
+        if (peer == Peer::told) {
             g_source_remove_unix_fd(source_, watch->tag);
             watch = watches_.erase(watch);
             continue;
         }
-        watch->died = peeked == 0;
+        watch->died = peer == Peer::gone;
         any_died = any_died || watch->died;
         ++watch;
     }
@@ -126,7 +136,11 @@ bool PageProcessGuard::look() {
 void PageProcessGuard::find_new_sockets() {
     for (int fd : id_sockets()) {
         const ino_t inode = inode_of(fd);
-        if (std::any_of(watches_.begin(), watches_.end(), [&](const Watch& w) { return w.inode == inode; })) continue;
+        // One that has told already belongs to a start before this one,
+        // whose launcher has yet to read it.
+        if (std::any_of(watches_.begin(), watches_.end(), [&](const Watch& w) { return w.inode == inode; }) ||
+            peer_of(fd) == Peer::told)
+            continue;
         const auto ready = static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR);
         watches_.push_back(Watch{fd, inode, g_source_add_unix_fd(source_, fd, ready)});
         look_until_ = 0;

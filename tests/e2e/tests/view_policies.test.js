@@ -294,13 +294,16 @@ describe("the view's policies", () => {
   };
   const stillStarting = (page) => page.socket !== null && idSocket(page.pid) === page.socket;
   // The page process that replaces `old`, looked for closely: a test that
-  // ends it while it starts must find it early.
+  // ends it while it starts must find it early. The engine may keep another
+  // page process at hand, so only one never seen before replaces it.
+  const seenPages = new Set();
   async function nextPageProcess(old, what) {
+    seenPages.add(old.pid);
     const deadline = Date.now() + 20000;
     while (Date.now() < deadline) {
       const pid = programId();
       assert.ok(pid, `the program ended (${what}); output: ${programOutput()}`);
-      const next = pageProcessIds(pid).find((page) => page !== old.pid);
+      const next = pageProcessIds(pid).find((page) => !seenPages.has(page));
       if (next) return { pid: next, socket: idSocket(next) };
       await new Promise((resolve) => setTimeout(resolve, 5));
     }
@@ -410,7 +413,11 @@ describe("the view's policies", () => {
       else await endStarted(page, what);
       page = await nextPageProcess(page, `after the death of ${what}`);
     }
-    assert.equal((app.output().match(/the page process ended while it started; starting another\n/g) ?? []).length, 2, programOutput());
+    const endedStarting = () => (app.output().match(/the page process ended while it started; starting another\n/g) ?? []).length;
+    await waitUntil(() => endedStarting() >= 2, 20000, "both starts ended").catch((error) => {
+      throw new Error(`${error.message}; output: ${programOutput()}`);
+    });
+    assert.equal(endedStarting(), 2, programOutput());
     await tryAgain(await failurePageShown("the failure page after four deaths"));
     assert.equal(appProcessIds(app.home).length, 1);
   });
