@@ -138,7 +138,11 @@ describe("where the window goes", () => {
     );
     assert.match(app.output(), /\[window\] the page left the app's origin; loading the app page again\n/);
     // Signed in still: the app goes on to the last scene by itself.
-    await findVisible(app.driver, By.css(".scene-pane-title"), 30000);
+    await findVisible(app.driver, By.css(".scene-pane-title"), 30000).catch(async (error) => {
+      const where = await app.driver.getCurrentUrl().catch(() => "unknown");
+      const shown = await app.run("return document.body.innerText.slice(0, 300)").catch(() => "unknown");
+      throw new Error(`${error.message}; the window shows ${where}: ${JSON.stringify(shown)}`);
+    });
     assert.equal(await app.driver.getCurrentUrl(), SCENE_PAGE);
   });
 
