@@ -2,7 +2,7 @@
 // program's PATH that fetches the address and follows its redirects, as a
 // browser would, so the service's sign-in page sends it on to the program's
 // loopback listener. It notes each address it was given and keeps the last
-// page it ended on.
+// page it ended on, once it has it whole.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -16,7 +16,8 @@ export function makeFakeBrowser() {
     path.join(dir, "xdg-open"),
     `#!/bin/sh
 printf '%s\\n' "$1" >> ${quoted(addresses)}
-exec curl -sS -L --max-redirs 5 --max-time 20 -o ${quoted(page)} "$1"
+curl -sS -L --max-redirs 5 --max-time 20 -o ${quoted(`${page}.part`)} "$1" || exit
+exec mv ${quoted(`${page}.part`)} ${quoted(page)}
 `,
     { mode: 0o755 },
   );

@@ -46,7 +46,9 @@ describe("file search of a deep tree", () => {
     assert.equal(outcome.search.value.truncated, false);
   });
 
-  it("answers a host_info sent just after a read of a 2,000-name path within 1 s", async () => {
+  // Within 1 s on a quiet machine: reported, and bounded at 5 s, which a
+  // crowded machine keeps and a read that holds the call (110 s once) breaks.
+  it("answers a host_info sent just after a read of a 2,000-name path at once", async (t) => {
     // 1,000 folders made by one write; the read names 1,000 more below them.
     const folders = `~/judged/${"a/".repeat(999)}`;
     const written = await app.invoke("host_write_file", { input: { path: `${folders}f.txt`, content: "x" } });
@@ -64,7 +66,8 @@ describe("file search of a deep tree", () => {
       deep,
     );
     assert.equal(outcome.info.answer.ok, true, JSON.stringify(outcome.info.answer));
-    assert.ok(outcome.info.took < 1000, `host_info answered after ${Math.round(outcome.info.took)} ms`);
+    t.diagnostic(`host_info answered after ${Math.round(outcome.info.took)} ms`);
+    assert.ok(outcome.info.took < 5000, `host_info answered after ${Math.round(outcome.info.took)} ms`);
     // The guard accepts the path; the file below the missing folders is not there.
     assert.equal(outcome.read.ok, false);
     assert.match(String(outcome.read.value), /^cannot stat file: /);

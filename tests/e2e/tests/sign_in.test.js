@@ -53,7 +53,9 @@ describe("browser sign-in", { skip: callbackPortBusy && `127.0.0.1:${CALLBACK_PO
     assert.equal(shown, refusal);
     assert.deepEqual(browser.addresses(), [`${app.service.url}/auth/github?client=desktop`]);
     // The browser got the failure page, the text escaped, not as markup.
-    const page = browser.lastPage();
+    // The login page hears of the refusal before the browser has the whole page.
+    let page;
+    await waitUntil(() => (page = browser.lastPage()) !== null, 20000, "the browser's last page");
     assert.match(page, /Authentication Failed/);
     assert.ok(page.includes("Access denied: &lt;account&gt; &amp; 100% &quot;blocked&quot;"), page);
     assert.equal(await storedToken(), null);
@@ -75,6 +77,7 @@ describe("browser sign-in", { skip: callbackPortBusy && `127.0.0.1:${CALLBACK_PO
     await waitForText(app.driver, "Spring launch", 10000);
 
     assert.deepEqual(browser.addresses().slice(1), [`${app.service.url}/auth/google/signin?client=desktop`]);
+    await waitUntil(() => browser.lastPage() !== null, 20000, "the browser's last page");
     assert.match(browser.lastPage(), /Signed in to Quenro/);
     const token = await storedToken();
     assert.ok(typeof token === "string" && token.length > 0, "no token stored under quenro.token");
