@@ -327,24 +327,17 @@ describe("the view's policies", () => {
     });
     return shot;
   }
-  // "Try again", pressed as a user would, brings the app back. The button on
-  // screen may still be the last frame of a page that died, drawn before its
-  // successor takes input, so a user presses again while it stays.
+  // "Try again", pressed as a user would, brings the app back.
   async function tryAgain(shot) {
     let sum = [0, 0, 0];
     for (let y = window.y; y < window.y + window.height; y += 2)
       for (let x = window.x; x < window.x + window.width; x += 2) if (amber(shot.pixel(x, y))) sum = [sum[0] + x, sum[1] + y, sum[2] + 1];
     const button = [Math.round(sum[0] / sum[2]), Math.round(sum[1] / sum[2])];
-    let pressed = 0;
+    clickScreen(app, ...button);
     await waitUntil(() => {
       shot = grabScreen(app);
-      const stays = amber(shot.pixel(...button));
-      if (stays && Date.now() - pressed > 2000) {
-        clickScreen(app, ...button);
-        pressed = Date.now();
-      }
-      return !stays && inWindow(shot, light) > 50;
-    }, 40000, "the app after trying again").catch((error) => {
+      return !amber(shot.pixel(...button)) && inWindow(shot, light) > 50;
+    }, 20000, "the app after trying again").catch((error) => {
       save(shot, "after-try-again-failed");
       throw new Error(`${error.message}; program alive: ${appProcessIds(app.home).length}; output: ${programOutput()}`);
     });
