@@ -15,8 +15,8 @@ namespace {
 
 // Ahead of everything the engine puts on the main loop.
 constexpr int kPriority = G_PRIORITY_HIGH - 1000;
-// A start is announced just before the engine makes its socket; it is looked
-// for until then at most.
+// The engine announces a start about when it makes the socket, before or
+// after; the socket is looked for this long at most.
 constexpr gint64 kLookMicroseconds = 10 * G_TIME_SPAN_SECOND;
 
 ino_t inode_of(int fd) {
