@@ -142,4 +142,27 @@ describe("menus and pop-overs", () => {
     expect(await page.evaluate(unreachableItems, items)).toEqual([]);
     await expectAccessible(page, { include: items.split(",")[0].split(" ")[0] });
   }, 60_000);
+
+  it("keep a schedule's menu above the tiles below it while they pulse", async () => {
+    const page = ui.page;
+    await page.setViewportSize(PHONE);
+    // The pulses are held (the clock stopped; the animation made endless, then
+    // paused so that the tile holds still for the click), so that the check
+    // meets them however long each step takes.
+    await page.clock.install();
+    await openScene(page, LAUNCH);
+    await page.clock.pauseAt(Date.now() + 1_000);
+    const tiles = page.locator(".schedule-tile");
+    for (const tile of [tiles.nth(1), tiles.first()]) {
+      await tile.getByRole("button", { name: "Schedule actions" }).click();
+      await tile.getByRole("menuitem", { name: "Run Now" }).click();
+    }
+    await expect.poll(() => page.locator(".schedule-tile.pulse").count()).toBe(2);
+    await page.addStyleTag({ content: ".schedule-tile.pulse { animation-iteration-count: infinite; }" });
+    await page.evaluate(() => document.getAnimations().forEach((animation) => animation.pause()));
+    await tiles.first().getByRole("button", { name: "Schedule actions" }).click();
+    const items = ".schedule-tile-menu [role=menuitem]";
+    await page.locator(items).first().waitFor();
+    expect(await page.evaluate(unreachableItems, items)).toEqual([]);
+  }, 60_000);
 });

@@ -35,7 +35,7 @@ function ScheduleTileView<A extends ScheduleAssetLike>({ asset, pulsing, onEdit,
   const icon = typeof asset.icon === "string" && asset.icon !== "" ? asset.icon : "clock.arrow.2.circlepath";
   return (
     <div
-      className={"schedule-tile" + (view.active ? "" : " paused") + (pulsing ? " pulse" : "")}
+      className={"schedule-tile" + (view.active ? "" : " paused") + (pulsing ? " pulse" : "") + (menu.open ? " menu-open" : "")}
       style={{ ["--schedule-tint" as string]: view.tint }}
       data-asset-id={asset.id}
     >
