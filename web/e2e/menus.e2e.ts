@@ -122,7 +122,7 @@ const cases: MenuCase[] = [
     sizes: [WIDE, PHONE],
     open: async (page, size) => {
       if (size === PHONE) await page.getByRole("button", { name: "Show scenes" }).click();
-      await page.locator(".scene-row").last().click({ button: "right" });
+      await page.locator("button.scene-row").last().click({ button: "right" });
     },
     items: ".context-menu [role=menuitem]",
   },
