@@ -26,9 +26,14 @@ async function openTileMenu(page: Page, id: string): Promise<void> {
   await page.locator(".tile-menu-pop[role=menu]").waitFor();
 }
 
-async function openJobSheet(page: Page): Promise<void> {
+// At a wide window the sheet docks and the pane narrows over a moment:
+// the header's buttons move until it is done.
+async function openJobSheet(page: Page, size: Size): Promise<void> {
   await page.locator(".jobs-strip-card").first().click();
   await page.locator(".job-sheet .job-menu").waitFor();
+  if (size !== WIDE) return;
+  await page.locator("body.job-sheet-docked").waitFor({ state: "attached" });
+  await page.waitForFunction(() => document.querySelector(".app-shell")!.getAnimations().length === 0);
 }
 
 interface MenuCase {
@@ -70,8 +75,8 @@ const cases: MenuCase[] = [
     menu: "job sheet's menu",
     at: LAUNCH,
     sizes: [WIDE, PHONE],
-    open: async (page) => {
-      await openJobSheet(page);
+    open: async (page, size) => {
+      await openJobSheet(page, size);
       await page.locator(".job-sheet").getByRole("button", { name: "More" }).click();
     },
     items: ".job-menu-pop [role=menuitem]",
@@ -83,7 +88,7 @@ const cases: MenuCase[] = [
     at: LAUNCH,
     sizes: [WIDE, PHONE],
     open: async (page, size) => {
-      if (size === WIDE) await openJobSheet(page);
+      if (size === WIDE) await openJobSheet(page, size);
       await page.getByRole("button", { name: "More actions" }).click();
     },
     items: ".context-menu [role=menuitem]",
