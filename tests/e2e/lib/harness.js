@@ -94,6 +94,12 @@ export async function launchApp(options = {}) {
     app.cleanups.push(() => stopProcess(driverProcess));
     // The driver starts the program, which writes to the driver's standard error.
     app.output = () => driverProcess.output;
+    // What the program prints reaches this process a moment after the window
+    // shows its effect, so a line is waited for, never read at once.
+    app.printed = (pattern, what) =>
+      waitUntil(() => pattern.test(driverProcess.output), 20000, what).catch((error) => {
+        throw new Error(`${error.message}; the program said:\n${driverProcess.output.slice(-4000)}`);
+      });
     const driverUrl = `http://127.0.0.1:${port}`;
     app.driverUrl = driverUrl;
     await waitUntil(async () => (await fetch(`${driverUrl}/status`)).ok, 15000, "WebKitWebDriver");

@@ -37,7 +37,9 @@ async function pageOrigin(app) {
   const rect = await app.driver.manage().window().getRect();
   await app.run(`window.__pointerSeen = null;
     addEventListener("mousemove", (event) => { window.__pointerSeen = [event.clientX, event.clientY]; }, { once: true });`);
-  const at = [rect.x + Math.round(rect.width / 2), rect.y + Math.round(rect.height / 2)];
+  // Near the top left corner, where the app's own frame is: the middle may
+  // hold a framed page, whose document would see the pointer instead.
+  const at = [rect.x + 12, rect.y + 12];
   let seen = null;
   await waitUntil(async () => {
     run(app, "move", at[0] + (seen === null ? 1 : 0), at[1]);
@@ -56,10 +58,32 @@ export async function clickPagePoint(app, x, y) {
   run(app, "click", Math.round(left + x), Math.round(top + y));
 }
 
-// Clicks the middle of an element of the top document.
+// An element's box in the current document ([left, top, width, height]),
+// scrolled to the middle of its view when asked, once it holds still (the
+// same box in two frames in a row): a sheet that still slides in would take
+// a click meant for it somewhere else.
+export async function steadyBox(app, element, { center = false } = {}) {
+  return app.driver.executeAsyncScript(
+    `const [element, center, done] = arguments;
+     if (center) element.scrollIntoView({ block: "center" });
+     let last = "";
+     const look = () => {
+       const r = element.getBoundingClientRect();
+       const box = [r.left, r.top, r.width, r.height];
+       if (box.join() === last) done(box);
+       else { last = box.join(); requestAnimationFrame(look); }
+     };
+     requestAnimationFrame(look);`,
+    element,
+    center,
+  );
+}
+
+// Clicks the middle of an element of the top document, scrolled to the
+// middle of its view first.
 export async function clickElement(app, element) {
-  const box = await app.run(`arguments[0].scrollIntoView({ block: "center" }); const r = arguments[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`, element);
-  await clickPagePoint(app, box[0], box[1]);
+  const [left, top, width, height] = await steadyBox(app, element, { center: true });
+  await clickPagePoint(app, left + width / 2, top + height / 2);
 }
 
 // Clicks the point x,y of the screen.

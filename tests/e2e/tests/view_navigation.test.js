@@ -14,7 +14,7 @@ import { launchApp, openAppPage, signInWindow } from "../lib/harness.js";
 import { servePages } from "../lib/pages.js";
 import { freePort, waitUntil } from "../lib/processes.js";
 import { findVisible } from "../lib/ui.js";
-import { clickElement, clickPagePoint, grabScreen } from "../lib/x_screen.js";
+import { clickElement, grabScreen } from "../lib/x_screen.js";
 
 const { By } = webdriver;
 const shots = process.env.QUENRO_E2E_SHOTS;
@@ -86,8 +86,7 @@ describe("where the window goes", () => {
     await app.driver.switchTo().frame(frame);
     await waitUntil(async () => (await app.run("return document.readyState")) === "complete", 20000, "the framed page");
     await app.driver.switchTo().defaultContent();
-    const box = await app.run(`const r = arguments[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`, frame);
-    await clickPagePoint(app, ...box);
+    await clickElement(app, frame);
     await waitUntil(() => opened().length >= 1, 20000, "the first window reaching the browser");
     // Then one more click, on the app's own page: once its address is
     // there, every launch the first click made has happened.
@@ -136,7 +135,7 @@ describe("where the window goes", () => {
       20000,
       "the app page again",
     );
-    assert.match(app.output(), /\[window\] the page left the app's origin; loading the app page again\n/);
+    await app.printed(/\[window\] the page left the app's origin; loading the app page again\n/, "the reload's line");
     // Signed in still: the app goes on to the last scene by itself.
     await findVisible(app.driver, By.css(".scene-pane-title"), 30000).catch(async (error) => {
       const where = await app.driver.getCurrentUrl().catch(() => "unknown");

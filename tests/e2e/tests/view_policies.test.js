@@ -14,7 +14,7 @@ import { makeFakeBrowser } from "../lib/fake_browser.js";
 import { launchApp, openAppPage, signInWindow } from "../lib/harness.js";
 import { waitUntil } from "../lib/processes.js";
 import { byText, findVisible } from "../lib/ui.js";
-import { clickElement, clickPagePoint, clickScreen, grabScreen } from "../lib/x_screen.js";
+import { clickElement, clickPagePoint, clickScreen, grabScreen, steadyBox } from "../lib/x_screen.js";
 
 const { By, until } = webdriver;
 const SCENE_PAGE = "quenro://app/northwind-labs/spring-launch";
@@ -116,16 +116,14 @@ describe("the view's policies", () => {
     const before = browser.addresses().length;
     await openAppPage(driver, JOB_PAGE);
     const frame = await findVisible(driver, By.css("iframe.job-frame.loaded"), 30000);
-    const frameBox = await app.run(`const r = arguments[0].getBoundingClientRect(); return [r.left, r.top];`, frame);
     await driver.switchTo().frame(frame);
     const link = await findVisible(driver, By.css("a.file"));
     assert.equal(await link.getAttribute("target"), "_blank");
-    const linkBox = await driver.executeScript(
-      `arguments[0].scrollIntoView({ block: "center" }); const r = arguments[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`,
-      link,
-    );
+    const [linkLeft, linkTop, linkWidth, linkHeight] = await steadyBox(app, link, { center: true });
     await driver.switchTo().defaultContent();
-    await clickPagePoint(app, frameBox[0] + linkBox[0], frameBox[1] + linkBox[1]);
+    // Where the frame is once the sheet around it has come to rest.
+    const [frameLeft, frameTop] = await steadyBox(app, frame);
+    await clickPagePoint(app, frameLeft + linkLeft + linkWidth / 2, frameTop + linkTop + linkHeight / 2);
     await waitForOpened(before + 1, "the job page's file link reaching the browser");
     assert.equal(opened().at(-1), "https://files.example.com/northwind/style-guide.pdf");
     assert.equal(await driver.getCurrentUrl(), JOB_PAGE);
@@ -223,7 +221,8 @@ describe("the view's policies", () => {
     assert.deepEqual(await errorLines(), []);
     assert.equal(await field.getAttribute("value"), TRANSCRIPT);
     await screenshot(app, "voice-transcribed");
-    assert.deepEqual(await app.run(trackStates), ["getUserMedia audio ended"]);
+    const watched = await app.run(`return String(navigator.mediaDevices.getUserMedia).includes("__tracks") + " " + document.readyState + " " + performance.timeOrigin`);
+    assert.deepEqual(await app.run(trackStates), ["getUserMedia audio ended"], `watcher installed, page state, page start: ${watched}`);
     // The transcript stays behind as the scene's draft; the later cases want an empty composer.
     await driver.executeScript(
       `Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(arguments[0], "");
@@ -280,7 +279,11 @@ describe("the view's policies", () => {
   const amber = (pixel) => pixel.every((c, i) => Math.abs(c - AMBER[i]) < 12);
   const programOutput = () => app.output().split("\n").filter((line) => !/WARNING|RemoteInspector|^$/.test(line)).slice(-15).join("\n");
   const programId = () => appProcessIds(app.home)[0];
-  const save = (shot, name) => shots && fs.writeFileSync(path.join(shots, `${name}.png`), shot.png());
+  const save = (shot, name) => {
+    if (!shots) return;
+    fs.mkdirSync(shots, { recursive: true });
+    fs.writeFileSync(path.join(shots, `${name}.png`), shot.png());
+  };
 
   // A page process still starting holds the engine's id socket, its third
   // argument, which it closes once it has told the program who it is.
@@ -378,20 +381,20 @@ describe("the view's policies", () => {
     t.diagnostic(`the app came back ${took} ms after the kill`);
     const second = pageProcessIds(programId())[0];
     assert.notEqual(second, first);
-    assert.match(app.output(), /\[window\] the page process crashed; loading the app page again\n/);
+    await app.printed(/\[window\] the page process crashed; loading the app page again\n/, "the reload's line");
 
     // Dead again straight away: a plain page with one way forward, not a loop.
     process.kill(second, "SIGKILL");
     shot = await failurePageShown("the failure page's button");
     save(shot, "failure-page");
-    assert.match(app.output(), /\[window\] the page process crashed again soon after a reload; showing the failure page\n/);
+    await app.printed(/\[window\] the page process crashed again soon after a reload; showing the failure page\n/, "the failure page's line");
 
     // The failure page's own process dies: the failure page again, in a
     // new process whose button works.
     const failing = await nextPageProcess({ pid: second }, "the failure page");
     await endStarted(failing, "the failure page");
     await nextPageProcess(failing, "the failure page after its own death");
-    await waitUntil(() => /while the failure page showed; showing it again\n/.test(app.output()), 20000, "the failure page again");
+    await app.printed(/while the failure page showed; showing it again\n/, "the failure page again");
     shot = await failurePageShown("the failure page after its own death");
     save(shot, "failure-page-after-its-death");
     await tryAgain(shot);
