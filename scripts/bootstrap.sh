@@ -16,7 +16,7 @@ debian_packages=(
   g++-mingw-w64-x86-64-posix lld wine wine64
   xvfb xauth dbus-x11
   iproute2  # ip: the end-to-end runner brings up the loopback of each test file's network namespace
-  libxtst-dev  # XTest: the end-to-end tests' real clicks
+  libxtst-dev libxfixes-dev  # XTest and XFixes: the end-to-end tests' real clicks and the pointer's shape
   chromium
   wrk minisign
   libjavascriptcoregtk-4.0-bin  # jsc: the window engine's script engine, for the Markdown benchmark

@@ -5,9 +5,11 @@
 //   x_screen move X Y      moves the pointer to X,Y of the screen
 //   x_screen click X Y     moves there and clicks the primary button
 //   x_screen grab FILE     writes the whole screen to FILE as a binary PPM
+//   x_screen cursor        prints the serial of the pointer's current shape
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -36,8 +38,8 @@ static int grab(Display* display, const char* path) {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        fprintf(stderr, "usage: x_screen move|click X Y | grab FILE\n");
+    if (argc < 2) {
+        fprintf(stderr, "usage: x_screen move|click X Y | grab FILE | cursor\n");
         return 2;
     }
     Display* display = XOpenDisplay(NULL);
@@ -46,8 +48,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     int status = 0;
-    if (strcmp(argv[1], "grab") == 0) {
+    if (argc == 3 && strcmp(argv[1], "grab") == 0) {
         status = grab(display, argv[2]);
+    } else if (argc == 2 && strcmp(argv[1], "cursor") == 0) {
+        XFixesCursorImage* cursor = XFixesGetCursorImage(display);
+        if (cursor) {
+            printf("%lu\n", cursor->cursor_serial);
+            XFree(cursor);
+        } else {
+            status = 1;
+        }
     } else if (argc == 4 && (strcmp(argv[1], "move") == 0 || strcmp(argv[1], "click") == 0)) {
         XTestFakeMotionEvent(display, DefaultScreen(display), atoi(argv[2]), atoi(argv[3]), 0);
         if (strcmp(argv[1], "click") == 0) {

@@ -20,14 +20,14 @@ function tool() {
   const binary = path.join(os.tmpdir(), `quenro-e2e-x_screen-${crypto.createHash("sha256").update(text).digest("hex").slice(0, 12)}`);
   if (!fs.existsSync(binary)) {
     const partial = `${binary}.${process.pid}`;
-    execFileSync("cc", ["-O1", "-o", partial, source, "-lXtst", "-lX11"]);
+    execFileSync("cc", ["-O1", "-o", partial, source, "-lXtst", "-lXfixes", "-lX11"]);
     fs.renameSync(partial, binary);
   }
   return binary;
 }
 
 function run(app, ...args) {
-  execFileSync(tool(), args.map(String), { env: { ...process.env, DISPLAY: app.display }, timeout: 20000 });
+  return execFileSync(tool(), args.map(String), { env: { ...process.env, DISPLAY: app.display }, timeout: 20000, encoding: "utf8" });
 }
 
 // The page's top-left corner on the screen, found by moving the pointer over
@@ -84,6 +84,14 @@ export async function steadyBox(app, element, { center = false } = {}) {
 export async function clickElement(app, element) {
   const [left, top, width, height] = await steadyBox(app, element, { center: true });
   await clickPagePoint(app, left + width / 2, top + height / 2);
+}
+
+// The pointer's shape with the pointer at x,y of the screen, as a serial
+// that changes with the shape: only a live page sets it for what lies under
+// the pointer, a dead page's last frame on screen does not.
+export function cursorAt(app, x, y) {
+  run(app, "move", x, y);
+  return run(app, "cursor").trim();
 }
 
 // Clicks the point x,y of the screen.

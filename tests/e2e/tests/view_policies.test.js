@@ -14,7 +14,7 @@ import { makeFakeBrowser } from "../lib/fake_browser.js";
 import { launchApp, openAppPage, signInWindow } from "../lib/harness.js";
 import { waitUntil } from "../lib/processes.js";
 import { byText, findVisible } from "../lib/ui.js";
-import { clickElement, clickPagePoint, clickScreen, grabScreen, steadyBox } from "../lib/x_screen.js";
+import { clickElement, clickPagePoint, clickScreen, cursorAt, grabScreen, steadyBox } from "../lib/x_screen.js";
 
 const { By, until } = webdriver;
 const SCENE_PAGE = "quenro://app/northwind-labs/spring-launch";
@@ -336,6 +336,11 @@ describe("the view's policies", () => {
     for (let y = window.y; y < window.y + window.height; y += 2)
       for (let x = window.x; x < window.x + window.width; x += 2) if (amber(shot.pixel(x, y))) sum = [sum[0] + x, sum[1] + y, sum[2] + 1];
     const button = [Math.round(sum[0] / sum[2]), Math.round(sum[1] / sum[2])];
+    // The window keeps a dead page's last frame, which after the failure
+    // page's own death shows the failure page too, and a press on it is lost:
+    // the press waits until a live page gives the button its pointer shape.
+    const beside = [window.x + 20, window.y + 20];
+    await waitUntil(() => cursorAt(app, ...beside) !== cursorAt(app, ...button), 30000, "the live failure page under the pointer");
     clickScreen(app, ...button);
     await waitUntil(() => {
       shot = grabScreen(app);

@@ -19,7 +19,11 @@ describe("widgets", () => {
     await app?.close();
   });
 
-  const shown = (script, what) => waitUntil(async () => (await app.run(script)) === true, 30000, what);
+  const shown = (script, what) =>
+    waitUntil(async () => (await app.run(script)) === true, 30000, what).catch(async (error) => {
+      const page = await app.run("return location.href + ': ' + JSON.stringify(document.body.innerText.slice(0, 300))").catch(() => "unknown");
+      throw new Error(`${error.message}; the window shows ${page}`);
+    });
 
   it("opens a note from its tile into the sheet, with its code highlighted, and closes it with Escape", async () => {
     await shown(`return !!document.querySelector('[data-asset-id="ast_ops_runbook"] .wt-note h1')`, "the runbook's tile");
