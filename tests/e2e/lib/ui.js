@@ -15,9 +15,23 @@ export function byText(text, tag = "*") {
 }
 
 export async function findVisible(driver, locator, timeoutMs = 15000) {
-  const element = await driver.wait(until.elementLocated(locator), timeoutMs, `no element ${locator}`);
-  await driver.wait(until.elementIsVisible(element), timeoutMs, `element ${locator} not visible`);
-  return element;
+  try {
+    const element = await driver.wait(until.elementLocated(locator), timeoutMs, `no element ${locator}`);
+    await driver.wait(until.elementIsVisible(element), timeoutMs, `element ${locator} not visible`);
+    return element;
+  } catch (error) {
+    throw new Error(`${error.message}; the window shows ${await whatTheWindowShows(driver)}`);
+  }
+}
+
+// For a failure message: the page's address and the start of its text, or
+// why they could not be read.
+export async function whatTheWindowShows(driver) {
+  const read = async () =>
+    `${await driver.getCurrentUrl()}: ${JSON.stringify(await driver.executeScript("return document.body?.innerText.slice(0, 300) ?? null"))}`;
+  let timer;
+  const late = new Promise((resolve) => (timer = setTimeout(() => resolve("nothing the driver read within 10 s"), 10000)));
+  return Promise.race([read().catch((error) => `nothing the driver could read (${error.message})`), late]).finally(() => clearTimeout(timer));
 }
 
 export async function clickButton(driver, text, timeoutMs = 15000) {

@@ -137,11 +137,7 @@ describe("where the window goes", () => {
     );
     await app.printed(/\[window\] the page left the app's origin; loading the app page again\n/, "the reload's line");
     // Signed in still: the app goes on to the last scene by itself.
-    await findVisible(app.driver, By.css(".scene-pane-title"), 30000).catch(async (error) => {
-      const where = await app.driver.getCurrentUrl().catch(() => "unknown");
-      const shown = await app.run("return document.body.innerText.slice(0, 300)").catch(() => "unknown");
-      throw new Error(`${error.message}; the window shows ${where}: ${JSON.stringify(shown)}`);
-    });
+    await findVisible(app.driver, By.css(".scene-pane-title"), 30000);
     assert.equal(await app.driver.getCurrentUrl(), SCENE_PAGE);
   });
 

@@ -286,11 +286,13 @@ describe("the view's policies", () => {
   };
 
   // A page process still starting holds the engine's id socket, its third
-  // argument, which it closes once it has told the program who it is.
+  // argument, which it closes once it has told the program who it is; the
+  // number may then hold something else, such as shared memory.
   const idSocket = (pid) => {
     try {
       const number = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0")[3];
-      return fs.readlinkSync(`/proc/${pid}/fd/${number}`);
+      const target = fs.readlinkSync(`/proc/${pid}/fd/${number}`);
+      return target.startsWith("socket:") ? target : null;
     } catch {
       return null;
     }
@@ -319,8 +321,22 @@ describe("the view's policies", () => {
     assert.ok(stillStarting(page), "the page process had started already");
     process.kill(page.pid, "SIGKILL");
   }
+  // For a failure message: each page process, its state and its id socket.
+  const pageStates = () =>
+    pageProcessIds(programId() ?? 0).map((pid) => {
+      let state = "gone";
+      try {
+        const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+        state = stat.slice(stat.lastIndexOf(")") + 2).split(" ")[0];
+      } catch {
+        // ended meanwhile
+      }
+      return `${pid} ${state} ${idSocket(pid) ?? "told"}`;
+    }).join(", ");
   async function endStarted(page, what) {
-    await waitUntil(() => !stillStarting(page), 20000, `${what} started`);
+    await waitUntil(() => !stillStarting(page), 20000, `${what} started`).catch((error) => {
+      throw new Error(`${error.message}; waited on ${page.pid} (${page.socket}); page processes: ${pageStates()}; output: ${programOutput()}`);
+    });
     process.kill(page.pid, "SIGKILL");
   }
   async function failurePageShown(what) {

@@ -5,6 +5,7 @@ import { after, before, describe, it } from "node:test";
 
 import { launchApp, openAppPage, signInWindow } from "../lib/harness.js";
 import { waitUntil } from "../lib/processes.js";
+import { whatTheWindowShows } from "../lib/ui.js";
 
 const SCENE = "quenro://app/harbor-studio/studio-operations";
 
@@ -21,8 +22,7 @@ describe("widgets", () => {
 
   const shown = (script, what) =>
     waitUntil(async () => (await app.run(script)) === true, 30000, what).catch(async (error) => {
-      const page = await app.run("return location.href + ': ' + JSON.stringify(document.body.innerText.slice(0, 300))").catch(() => "unknown");
-      throw new Error(`${error.message}; the window shows ${page}`);
+      throw new Error(`${error.message}; the window shows ${await whatTheWindowShows(app.driver)}`);
     });
 
   it("opens a note from its tile into the sheet, with its code highlighted, and closes it with Escape", async () => {
