@@ -22,22 +22,28 @@ export function appProcessIds(home) {
   return found;
 }
 
+// A process's name, state and parent from /proc, or null once it is gone.
+export function processStat(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+    // "pid (comm) state ppid ...": the name may hold blanks and parentheses.
+    const close = stat.lastIndexOf(")");
+    const [state, parent] = stat.slice(close + 2).split(" ");
+    return { name: stat.slice(stat.indexOf("(") + 1, close), state, parent: Number(parent) };
+  } catch {
+    return null;
+  }
+}
+
 // The page processes the program started: the engine's web processes among
 // its descendants.
 export function pageProcessIds(pid) {
   const parents = new Map();
   for (const entry of fs.readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      // "pid (comm) state ppid ...": the name may hold blanks and parentheses.
-      const close = stat.lastIndexOf(")");
-      const [state, parent] = stat.slice(close + 2).split(" ");
-      // A process that has died but is not yet reaped is no page process.
-      if (state !== "Z") parents.set(Number(entry), { parent: Number(parent), name: stat.slice(stat.indexOf("(") + 1, close) });
-    } catch {
-      // gone meanwhile
-    }
+    const stat = processStat(entry);
+    // A process that has died but is not yet reaped is no page process.
+    if (stat && stat.state !== "Z") parents.set(Number(entry), stat);
   }
   const descends = (candidate) => {
     for (let at = parents.get(candidate)?.parent; at > 1; at = parents.get(at)?.parent) if (at === pid) return true;

@@ -9,7 +9,7 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import webdriver from "selenium-webdriver";
 
-import { appProcessIds, pageProcessIds } from "../lib/app_process.js";
+import { appProcessIds, pageProcessIds, processStat } from "../lib/app_process.js";
 import { makeFakeBrowser } from "../lib/fake_browser.js";
 import { launchApp, openAppPage, signInWindow } from "../lib/harness.js";
 import { waitUntil } from "../lib/processes.js";
@@ -323,16 +323,9 @@ describe("the view's policies", () => {
   }
   // For a failure message: each page process, its state and its id socket.
   const pageStates = () =>
-    pageProcessIds(programId() ?? 0).map((pid) => {
-      let state = "gone";
-      try {
-        const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
-        state = stat.slice(stat.lastIndexOf(")") + 2).split(" ")[0];
-      } catch {
-        // ended meanwhile
-      }
-      return `${pid} ${state} ${idSocket(pid) ?? "told"}`;
-    }).join(", ");
+    pageProcessIds(programId() ?? 0)
+      .map((pid) => `${pid} ${processStat(pid)?.state ?? "gone"} ${idSocket(pid) ?? "told"}`)
+      .join(", ");
   async function endStarted(page, what) {
     await waitUntil(() => !stillStarting(page), 20000, `${what} started`).catch((error) => {
       throw new Error(`${error.message}; waited on ${page.pid} (${page.socket}); page processes: ${pageStates()}; output: ${programOutput()}`);
