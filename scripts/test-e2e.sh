@@ -6,7 +6,11 @@
 # The program's built-in service address and its sign-in listener have fixed
 # ports, so two files on one loopback would meet there. Each file therefore
 # runs in a network namespace of its own (its own loopback), and the files run
-# side by side, QUENRO_E2E_JOBS at once (the number of cores unless set).
+# side by side, QUENRO_E2E_JOBS at once: unless set, one per two cores, since
+# each file runs a whole window (the program, its page and network processes,
+# an X server, a driver and often the stand-in), and with one per core a
+# window was seen to lose its sign-in now and then, its first request to the
+# service failing.
 # Where no namespace can be made, the files run one at a time, as one run.
 # Xvfb picks its display through lock files in /tmp, which every namespace
 # sees, so the X servers of files side by side never take the same number.
@@ -39,7 +43,7 @@ if [ ${#namespace[@]} -eq 0 ]; then
 fi
 
 files=(tests/*.test.js)
-jobs=${QUENRO_E2E_JOBS:-$(nproc)}
+jobs=${QUENRO_E2E_JOBS:-$(( $(nproc) / 2 > 1 ? $(nproc) / 2 : 1 ))}
 logs=$(mktemp -d /tmp/quenro-e2e-logs.XXXXXX)
 declare -A running=()  # pid -> test file
 stop_all() {
