@@ -1,7 +1,7 @@
 // What every browser benchmark shares: the size it runs at, the page it
 // opens and the way it prints its figures.
 import type { Browser, Page } from "playwright-core";
-import { AppServer, launchBrowser } from "../e2e/harness";
+import { AppServer, closeBrowser, launchBrowser } from "../e2e/harness";
 
 export const SMOKE = process.env.QUENRO_BENCH_SMOKE === "1";
 
@@ -35,7 +35,7 @@ export async function startBench(): Promise<BenchStage> {
       return page;
     },
     stop: async () => {
-      await Promise.allSettled([browser.close(), app.stop()]);
+      await Promise.allSettled([closeBrowser(browser), app.stop()]);
     },
   };
 }

@@ -2,7 +2,7 @@
 // built front end served from loopback the way the shell serves it, and a
 // Chromium from the system. Everything is torn down on every path.
 import { spawn, type ChildProcess } from "node:child_process";
-import { existsSync, readFileSync, statSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { extname, join, normalize, resolve } from "node:path";
@@ -30,7 +30,7 @@ export class StandInService {
       stdio: ["ignore", "pipe", "pipe"],
     });
     // Should the runner itself be stopped, the service goes with it.
-    const onRunnerExit = () => killGroup(child);
+    const onRunnerExit = () => child.pid !== undefined && killGroup(child.pid, "SIGTERM");
     process.once("exit", onRunnerExit);
     child.once("exit", () => process.removeListener("exit", onRunnerExit));
     let stderr = "";
@@ -54,7 +54,7 @@ export class StandInService {
       });
       return new StandInService(child, url);
     } catch (error) {
-      killGroup(child);
+      if (child.pid !== undefined) killGroup(child.pid, "SIGTERM");
       throw error;
     }
   }
@@ -74,16 +74,16 @@ export class StandInService {
   }
 
   async stop(): Promise<void> {
-    if (this.child.exitCode !== null) return;
+    if (this.child.exitCode !== null || this.child.pid === undefined) return;
     const exited = new Promise((r) => this.child.once("exit", r));
-    killGroup(this.child);
-    await Promise.race([exited, new Promise((r) => setTimeout(r, 5_000))]);
+    killGroup(this.child.pid, "SIGTERM");
+    if (!(await settlesWithin(exited, 5_000))) killGroup(this.child.pid, "SIGKILL");
   }
 }
 
-function killGroup(child: ChildProcess): void {
+function killGroup(leader: number, signal: NodeJS.Signals): void {
   try {
-    if (child.pid !== undefined) process.kill(-child.pid, "SIGTERM");
+    process.kill(-leader, signal);
   } catch {
     // Already gone.
   }
@@ -126,15 +126,21 @@ export class AppServer {
   }
 
   async stop(): Promise<void> {
+    const closed = new Promise((r) => this.server.close(r));
     this.server.closeAllConnections();
-    await new Promise((r) => this.server.close(r));
+    await settlesWithin(closed, 5_000);
   }
 }
 
+// The process of each browser this process launched, so that one that does
+// not close can be ended.
+const browserProcesses = new WeakMap<Browser, number>();
+
 export async function launchBrowser(extraArgs: string[] = []): Promise<Browser> {
+  const before = new Set(ownBrowserProcesses());
   // Playwright gives the browser a fresh profile folder of its own and
   // removes it on close.
-  return chromium.launch({
+  const browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     headless: true,
     timeout: START_TIMEOUT_MS,
@@ -150,6 +156,50 @@ export async function launchBrowser(extraArgs: string[] = []): Promise<Browser> 
       ...extraArgs,
     ],
   });
+  const started = ownBrowserProcesses().find((pid) => !before.has(pid));
+  if (started !== undefined) browserProcesses.set(browser, started);
+  return browser;
+}
+
+// Chromium started by Playwright from this process: a child of ours, which
+// Playwright talks to over a pipe.
+function ownBrowserProcesses(): number[] {
+  const found: number[] = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (parent === process.pid && readFileSync(`/proc/${entry}/cmdline`, "utf8").includes("--remote-debugging-pipe")) found.push(Number(entry));
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return found;
+}
+
+// A graceful close waits for Chromium to write out its profile, which on a
+// machine busy writing build output was seen to outlast the whole minute a
+// test file's teardown has. A browser that has not closed in this time is
+// ended with its process group (Playwright starts it in a group of its own).
+const BROWSER_CLOSE_MS = 15_000;
+
+export async function closeBrowser(browser: Browser): Promise<void> {
+  const closed = browser.close().catch(() => undefined);
+  if (await settlesWithin(closed, BROWSER_CLOSE_MS)) return;
+  const pid = browserProcesses.get(browser);
+  process.stderr.write(`browser harness: the browser had not closed after ${BROWSER_CLOSE_MS / 1000} s; ending its processes\n`);
+  if (pid !== undefined) killGroup(pid, "SIGKILL");
+  // Playwright still removes the profile folder once it sees the end.
+  await settlesWithin(closed, 5_000);
+}
+
+async function settlesWithin(promise: Promise<unknown>, ms: number): Promise<boolean> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<false>((r) => (timer = setTimeout(() => r(false), ms)));
+  const settled = await Promise.race([promise.then(() => true), late]);
+  clearTimeout(timer);
+  return settled;
 }
 
 export interface Stage {
@@ -175,7 +225,7 @@ export async function startStage(browserArgs: string[] = []): Promise<Stage> {
 
 export async function stopStage(stage: Stage | undefined): Promise<void> {
   if (!stage) return;
-  await Promise.allSettled([stage.browser.close(), stage.app.stop(), stage.service.stop()]);
+  await Promise.allSettled([closeBrowser(stage.browser), stage.app.stop(), stage.service.stop()]);
 }
 
 // A fresh browser profile state per test, pointed at the stand-in service
