@@ -66,6 +66,12 @@ export function createService(options: ServiceOptions): Service {
   if (options.testMode) router.use(testControlRoutes).use(chatTestRoutes).use(jobsTestControlRoutes);
 
   const server = createServer((req, res) => void handle(router, runtime, req, res));
+  // Node closes an idle connection after 5 s. A client that sends its next
+  // request on a connection just as the service closes it gets no answer, and
+  // on a busy machine that moment comes often. Idle connections are kept as a
+  // hosted service behind a load balancer keeps them, for 75 s, so that such
+  // a moment is rare.
+  server.keepAliveTimeout = 75_000;
 
   return {
     runtime,
