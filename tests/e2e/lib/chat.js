@@ -11,6 +11,8 @@ export async function control(app, method, route, body) {
     method,
     headers: body === undefined ? {} : { "content-type": "application/json" },
     body: body === undefined ? undefined : JSON.stringify(body),
+  }).catch((error) => {
+    throw new Error(`${method} ${route}: ${error.message} (${error.cause?.code ?? error.cause?.message ?? "no cause given"}); ${app.service.state()}`);
   });
   assert.equal(answer.status, 200, `${method} ${route}`);
   return answer.json();

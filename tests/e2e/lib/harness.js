@@ -21,10 +21,14 @@ const driverBinary = "/usr/bin/WebKitWebDriver";
 export const APP_INDEX = "quenro://app/index.html";
 
 // Starts the stand-in service on a free port with its test surface.
+// `state()` says, for a failure message, whether it still runs and what it
+// printed last.
 export async function startService() {
   const child = startProcess("npm", ["--prefix", path.join(repoRoot, "service"), "start", "--", "--port", "0", "--test"]);
   const match = await waitForLine(child, /listening on (http:\/\/127\.0\.0\.1:\d+)/, 60000, "stand-in service");
-  return { url: match[1], stop: () => stopProcess(child) };
+  const state = () =>
+    `the stand-in service ${child.exitCode !== null || child.signalCode !== null ? `ended (code ${child.exitCode}, signal ${child.signalCode})` : "still runs"}; it printed:\n${child.output.slice(-2000)}`;
+  return { url: match[1], stop: () => stopProcess(child), state };
 }
 
 async function startSessionBus() {

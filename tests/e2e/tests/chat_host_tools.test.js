@@ -129,13 +129,31 @@ describe("client tools in the chat panel", () => {
   });
 
   it("keeps the window answering while a long host_exec runs", async () => {
-    const job = await startChat([{ name: "host_exec", input: { command: "sleep 5; echo finished" } }], "Run the slow command");
+    // The command runs until the test lets it end, however slow the machine,
+    // and for a minute at most should the test stop first.
+    const release = path.join(app.home, "release-the-command");
+    const command = `i=0; while [ ! -e '${release}' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done; echo finished`;
+    const job = await startChat([{ name: "host_exec", input: { command } }], "Run the slow command");
     // The service waits for the call and nothing has come back yet: the command runs.
     await waitUntil(async () => (await job())?.status === "waiting", 15000, "the call waiting for this computer");
     // For two seconds the page types, runs its timers and answers the driver.
     const outcome = await app.driver.executeAsyncScript(`
       const done = arguments[0];
       const box = document.querySelector(".quenro-chat-input");
+      // Who writes the box from here on, for the failure message.
+      const started = performance.now();
+      const writes = [];
+      const own = Object.getOwnPropertyDescriptor(box, "value") ?? Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value");
+      Object.defineProperty(box, "value", {
+        configurable: true,
+        get() { return own.get.call(this); },
+        set(value) {
+          writes.push({ at: Math.round(performance.now() - started), value, by: new Error().stack.split("\\n").slice(1, 7).join(" < ") });
+          own.set.call(this, value);
+        },
+      });
+      const shown = () => ({ at: Math.round(performance.now() - started), send: document.querySelector(".quenro-chat-send")?.textContent, boxes: document.querySelectorAll(".quenro-chat-input").length, connected: box.isConnected, value: box.value });
+      const before = shown();
       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(box, "typed meanwhile");
       box.dispatchEvent(new Event("input", { bubbles: true }));
       let ticks = 0;
@@ -143,19 +161,20 @@ describe("client tools in the chat panel", () => {
       const timer = setInterval(() => ticks++, 100);
       const frame = () => { frames++; requestAnimationFrame(frame); };
       requestAnimationFrame(frame);
-      setTimeout(() => { clearInterval(timer); done({ ticks, frames, typed: box.value }); }, 2000);`);
+      setTimeout(() => { clearInterval(timer); done({ ticks, frames, typed: box.value, seen: { before, after: shown(), writes } }); }, 2000);`);
     const pings = [];
     for (let i = 0; i < 3; i++) {
       const sent = Date.now();
       await app.run("return document.readyState");
       pings.push(Date.now() - sent);
     }
-    assert.equal(outcome.typed, "typed meanwhile");
+    assert.equal(outcome.typed, "typed meanwhile", `the box and its writes: ${JSON.stringify(outcome.seen)}`);
     assert.ok(outcome.ticks >= 10, `${outcome.ticks} timer ticks in two seconds while host_exec ran`);
     assert.ok(outcome.frames >= 1, `no frame drawn in two seconds while host_exec ran`);
     assert.ok(Math.max(...pings) < 1500, `the page answered the driver in ${pings.join(", ")} ms`);
     assert.equal(outputsOf(await job()).length, 0, "the command had already finished: nothing was measured while it ran");
 
+    fs.writeFileSync(release, "");
     let seen;
     await waitUntil(async () => outputsOf((seen = await job())).length === 1, 20000, "the command's output at the service");
     const result = JSON.parse(outputsOf(seen)[0].output);
