@@ -98,6 +98,7 @@ async function handle(router: Router, runtime: Runtime, req: IncomingMessage, re
   // Joined rather than resolved, so that a target such as "//x" stays a path.
   const url = new URL(`http://127.0.0.1${req.url ?? "/"}`);
   const path = url.pathname;
+  if (runtime.options.logRequests) logRequest(method, path, res);
   try {
     if (handleCors(req, res)) return;
     const failure = path.startsWith("/__test/") ? undefined : runtime.takeScriptedFailure(method, path);
@@ -128,4 +129,18 @@ async function handle(router: Router, runtime: Runtime, req: IncomingMessage, re
     process.stderr.write(`stand-in service: internal error on ${method} ${path}: ${(error as Error).stack}\n`);
     sendText(res, 500, "internal error");
   }
+}
+
+// One line per request, so that a test that fails can say what the service
+// saw and answered. Only the path: queries can hold tokens.
+function logRequest(method: string, path: string, res: ServerResponse): void {
+  const started = Date.now();
+  let answered = false;
+  res.once("finish", () => {
+    answered = true;
+    process.stdout.write(`stand-in service: ${method} ${path} ${res.statusCode} in ${Date.now() - started} ms\n`);
+  });
+  res.once("close", () => {
+    if (!answered) process.stdout.write(`stand-in service: ${method} ${path} closed before its answer was sent\n`);
+  });
 }

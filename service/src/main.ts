@@ -5,7 +5,7 @@ import { loadUpdateKey, type UpdateKey } from "./update/minisign.ts";
 import type { UpdateOffer } from "./update/offer.ts";
 import { parseVersion } from "./update/version.ts";
 
-const USAGE = `usage: npm --prefix service start -- [--port PORT] [--test]
+const USAGE = `usage: npm --prefix service start -- [--port PORT] [--test] [--log-requests]
     [--update-key SECRET_JSON] [--update-package FILE] [--update-version VERSION] [--update-notes TEXT]
     [--seed-password TEXT]`;
 
@@ -20,6 +20,7 @@ function options() {
       options: {
         port: { type: "string", default: "8787" },
         test: { type: "boolean", default: false },
+        "log-requests": { type: "boolean", default: false },
         "update-key": { type: "string" },
         "update-package": { type: "string" },
         "update-version": { type: "string", default: "1.7.0" },
@@ -68,6 +69,7 @@ if (args["update-package"] !== undefined) {
 
 const service = createService({
   testMode: args.test!,
+  logRequests: args["log-requests"]!,
   seedPassword: args["seed-password"]!,
   updateKey,
   updateOffer,

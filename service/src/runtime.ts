@@ -9,6 +9,8 @@ import { IntegrationState } from "./state/integrations.ts";
 
 export interface ServiceOptions {
   testMode: boolean;
+  // One line per request on standard output.
+  logRequests?: boolean;
   seedPassword: string;
   updateKey: UpdateKey | null;
   updateOffer: UpdateOffer | null;

@@ -24,10 +24,10 @@ export const APP_INDEX = "quenro://app/index.html";
 // `state()` says, for a failure message, whether it still runs and what it
 // printed last.
 export async function startService() {
-  const child = startProcess("npm", ["--prefix", path.join(repoRoot, "service"), "start", "--", "--port", "0", "--test"]);
+  const child = startProcess("npm", ["--prefix", path.join(repoRoot, "service"), "start", "--", "--port", "0", "--test", "--log-requests"]);
   const match = await waitForLine(child, /listening on (http:\/\/127\.0\.0\.1:\d+)/, 60000, "stand-in service");
   const state = () =>
-    `the stand-in service ${child.exitCode !== null || child.signalCode !== null ? `ended (code ${child.exitCode}, signal ${child.signalCode})` : "still runs"}; it printed:\n${child.output.slice(-2000)}`;
+    `the stand-in service ${child.exitCode !== null || child.signalCode !== null ? `ended (code ${child.exitCode}, signal ${child.signalCode})` : "still runs"}; its last lines:\n${child.output.split("\n").slice(-16).join("\n")}`;
   return { url: match[1], stop: () => stopProcess(child), state };
 }
 
@@ -124,6 +124,7 @@ export async function launchApp(options = {}) {
         `WebDriver's ${command.getName()} had no answer within ${seconds} s; the driver and the program said:\n${driverProcess.output.slice(-4000)}`);
     };
     app.driver = await webdriver.WebDriver.createSession(executor, capabilities);
+    if (app.service) serviceOfDriver.set(app.driver, app.service);
     app.cleanups.push(() => withTimeout(app.driver.quit(), 10000));
     await app.driver.manage().setTimeouts({ script: 30000, pageLoad: 30000 });
     await waitForAppPage(app.driver);
@@ -135,6 +136,12 @@ export async function launchApp(options = {}) {
     await app.close();
     throw error;
   }
+}
+
+// For failure messages that have only the driver: the service its window uses.
+const serviceOfDriver = new WeakMap();
+export function serviceSeenBy(driver) {
+  return serviceOfDriver.get(driver)?.state() ?? null;
 }
 
 // Waits until the window shows an app page whose document has loaded.

@@ -6,6 +6,8 @@
 // field's value the way an input event from the keyboard would.
 import webdriver from "selenium-webdriver";
 
+import { serviceSeenBy } from "./harness.js";
+
 const { By, until } = webdriver;
 
 const literal = (text) => (text.includes("'") ? `concat('${text.split("'").join(`', "'", '`)}')` : `'${text}'`);
@@ -20,7 +22,8 @@ export async function findVisible(driver, locator, timeoutMs = 15000) {
     await driver.wait(until.elementIsVisible(element), timeoutMs, `element ${locator} not visible`);
     return element;
   } catch (error) {
-    throw new Error(`${error.message}; the window shows ${await whatTheWindowShows(driver)}`);
+    const service = serviceSeenBy(driver);
+    throw new Error(`${error.message}; the window shows ${await whatTheWindowShows(driver)}${service ? `; ${service}` : ""}`);
   }
 }
 
