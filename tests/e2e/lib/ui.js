@@ -27,11 +27,16 @@ export async function findVisible(driver, locator, timeoutMs = 15000) {
   }
 }
 
-// For a failure message: the page's address and the start of its text, or
-// why they could not be read.
+// For a failure message: the page's address, the start of its text and the
+// service address it has stored (whether it holds a token, never the token),
+// or why they could not be read.
 export async function whatTheWindowShows(driver) {
-  const read = async () =>
-    `${await driver.getCurrentUrl()}: ${JSON.stringify(await driver.executeScript("return document.body?.innerText.slice(0, 300) ?? null"))}`;
+  const read = async () => {
+    const [text, server, token] = await driver.executeScript(
+      `return [document.body?.innerText.slice(0, 300) ?? null, localStorage.getItem("quenro.server"), localStorage.getItem("quenro.token") !== null];`,
+    );
+    return `${await driver.getCurrentUrl()}: ${JSON.stringify(text)} (its stored service address ${JSON.stringify(server)}, ${token ? "a" : "no"} token)`;
+  };
   let timer;
   const late = new Promise((resolve) => (timer = setTimeout(() => resolve("nothing the driver read within 10 s"), 10000)));
   return Promise.race([read().catch((error) => `nothing the driver could read (${error.message})`), late]).finally(() => clearTimeout(timer));
