@@ -43,6 +43,9 @@ const WATCH_TRACKS = `
     }
   }`;
 const trackStates = `return window.__tracks.map(({ from, track }) => from + " " + track.kind + " " + track.readyState)`;
+// For a failure message: whether both functions are still the watcher's, and
+// which document this is.
+const WATCHER_STATE = `return ["getUserMedia", "getDisplayMedia"].map((name) => String(navigator.mediaDevices[name]).includes("__tracks")).join() + " " + document.readyState + " " + performance.timeOrigin`;
 
 describe("the view's policies", () => {
   let app;
@@ -221,8 +224,7 @@ describe("the view's policies", () => {
     assert.deepEqual(await errorLines(), []);
     assert.equal(await field.getAttribute("value"), TRANSCRIPT);
     await screenshot(app, "voice-transcribed");
-    const watched = await app.run(`return String(navigator.mediaDevices.getUserMedia).includes("__tracks") + " " + document.readyState + " " + performance.timeOrigin`);
-    assert.deepEqual(await app.run(trackStates), ["getUserMedia audio ended"], `watcher installed, page state, page start: ${watched}`);
+    assert.deepEqual(await app.run(trackStates), ["getUserMedia audio ended"], `watcher installed, page state, page start: ${await app.run(WATCHER_STATE)}`);
     // The transcript stays behind as the scene's draft; the later cases want an empty composer.
     await driver.executeScript(
       `Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(arguments[0], "");
@@ -258,9 +260,10 @@ describe("the view's policies", () => {
       assert.deepEqual([(await chips()).length, await errorLines()], [0, []]);
     }
     const states = await app.run(trackStates);
-    assert.ok(states.includes("getDisplayMedia video ended"), JSON.stringify(states));
-    assert.ok(states.includes("getUserMedia audio ended"), JSON.stringify(states));
-    assert.ok(states.every((state) => state.endsWith(" ended")), JSON.stringify(states));
+    const seen = `${JSON.stringify(states)}; watcher installed, page state, page start: ${await app.run(WATCHER_STATE)}`;
+    assert.ok(states.includes("getDisplayMedia video ended"), seen);
+    assert.ok(states.includes("getUserMedia audio ended"), seen);
+    assert.ok(states.every((state) => state.endsWith(" ended")), seen);
   });
 
   // The driver's session ends with the page process it drove, so from the
