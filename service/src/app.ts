@@ -135,12 +135,8 @@ async function handle(router: Router, runtime: Runtime, req: IncomingMessage, re
 // saw and answered. Only the path: queries can hold tokens.
 function logRequest(method: string, path: string, res: ServerResponse): void {
   const started = Date.now();
-  let answered = false;
-  res.once("finish", () => {
-    answered = true;
-    process.stdout.write(`stand-in service: ${method} ${path} ${res.statusCode} in ${Date.now() - started} ms\n`);
-  });
   res.once("close", () => {
-    if (!answered) process.stdout.write(`stand-in service: ${method} ${path} closed before its answer was sent\n`);
+    const outcome = res.writableFinished ? `${res.statusCode} in ${Date.now() - started} ms` : "closed before its answer was sent";
+    process.stdout.write(`stand-in service: ${method} ${path} ${outcome}\n`);
   });
 }

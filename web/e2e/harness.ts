@@ -30,7 +30,7 @@ export class StandInService {
       stdio: ["ignore", "pipe", "pipe"],
     });
     // Should the runner itself be stopped, the service goes with it.
-    const onRunnerExit = () => child.pid !== undefined && killGroup(child.pid, "SIGTERM");
+    const onRunnerExit = () => killGroup(child.pid, "SIGTERM");
     process.once("exit", onRunnerExit);
     child.once("exit", () => process.removeListener("exit", onRunnerExit));
     let stderr = "";
@@ -54,7 +54,7 @@ export class StandInService {
       });
       return new StandInService(child, url);
     } catch (error) {
-      if (child.pid !== undefined) killGroup(child.pid, "SIGTERM");
+      killGroup(child.pid, "SIGTERM");
       throw error;
     }
   }
@@ -74,14 +74,15 @@ export class StandInService {
   }
 
   async stop(): Promise<void> {
-    if (this.child.exitCode !== null || this.child.pid === undefined) return;
+    if (this.child.exitCode !== null) return;
     const exited = new Promise((r) => this.child.once("exit", r));
     killGroup(this.child.pid, "SIGTERM");
     if (!(await settlesWithin(exited, 5_000))) killGroup(this.child.pid, "SIGKILL");
   }
 }
 
-function killGroup(leader: number, signal: NodeJS.Signals): void {
+function killGroup(leader: number | undefined, signal: NodeJS.Signals): void {
+  if (leader === undefined) return;
   try {
     process.kill(-leader, signal);
   } catch {
@@ -189,7 +190,7 @@ export async function closeBrowser(browser: Browser): Promise<void> {
   if (await settlesWithin(closed, BROWSER_CLOSE_MS)) return;
   const pid = browserProcesses.get(browser);
   process.stderr.write(`browser harness: the browser had not closed after ${BROWSER_CLOSE_MS / 1000} s; ending its processes\n`);
-  if (pid !== undefined) killGroup(pid, "SIGKILL");
+  killGroup(pid, "SIGKILL");
   // Playwright still removes the profile folder once it sees the end.
   await settlesWithin(closed, 5_000);
 }
