@@ -75,6 +75,17 @@ constexpr const char* kAskInFrame = R"JS(
   frame.contentWindow.postMessage({ ask, constraints: JSON.parse(constraints) }, "*");
   return await answer;)JS";
 
+// One round of garbage in the app's page; answers "dropped" once the engine
+// has let go of the script object it first gave out for
+// navigator.mediaDevices. Each round is a task of its own, so no frame of the
+// page's holds that object between rounds.
+constexpr const char* kDropDevices = R"JS(
+  window.firstDevices ??= new WeakRef(navigator.mediaDevices);
+  let garbage = [];
+  for (let i = 0; i < 200000; i++) garbage.push({ i });
+  garbage = null;
+  return window.firstDevices.deref() === undefined ? "dropped" : "held";)JS";
+
 template <class T>
 struct GObjectDeleter {
     void operator()(T* object) const { g_object_unref(object); }
@@ -221,6 +232,16 @@ TEST_F(CaptureRule, TheAppsOwnPageGetsTheMicrophoneAndTheScreenButNoCamera) {
         {"microphone again", "getUserMedia", R"({"audio":true})", "granted"},
     };
     for (const auto& c : cases) EXPECT_EQ(answer(kAskInPage.c_str(), c.ask, c.constraints), c.answer) << c.what;
+}
+
+// The engine collects that object whenever nothing refers to it, which in a
+// long session it will: the page must still get its devices afterwards.
+TEST_F(CaptureRule, TheAppsOwnPageKeepsItsDevicesAfterTheEngineDropsItsDeviceObject) {
+    std::string dropped;
+    for (int round = 0; round < 1000 && dropped != "dropped"; round++) dropped = answer(kDropDevices, "", "{}");
+    ASSERT_EQ(dropped, "dropped") << "the engine kept the page's device object through 1,000 rounds of garbage";
+    EXPECT_EQ(answer(kAskInPage.c_str(), "getUserMedia", R"({"audio":true})"), "granted") << "microphone";
+    EXPECT_EQ(answer(kAskInPage.c_str(), "getDisplayMedia", R"({"video":true})"), "granted") << "screen";
 }
 
 TEST_F(CaptureRule, AFramedPageOfAnotherOriginGetsNoDevice) {

@@ -26,8 +26,11 @@ constexpr std::string_view kEngineDialogTitle = "JavaScript - ";
 // the app's page counts its own unanswered asks, in a script of its top
 // document that no other origin can reach, and the window grants a device
 // only while the app's page itself is waiting for one of that kind.
+// The counting functions go on the prototype: the engine drops the script
+// object behind navigator.mediaDevices once nothing refers to it, and with it
+// anything set on that object, after which every ask would be refused.
 constexpr const char* kCaptureAskScript = R"JS((() => {
-  const devices = navigator.mediaDevices;
+  const devices = window.MediaDevices?.prototype;
   const waiting = { microphone: 0, display: 0 };
   if (devices) {
     for (const [name, kind] of [["getUserMedia", "microphone"], ["getDisplayMedia", "display"]]) {

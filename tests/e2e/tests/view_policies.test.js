@@ -29,14 +29,16 @@ async function screenshot(app, name) {
 }
 
 // Every capture track the page is given, so the test can see each one stopped.
+// It watches the prototype: the engine drops the object behind
+// navigator.mediaDevices, and whatever was set on it, once nothing refers to it.
 const WATCH_TRACKS = `
   if (!window.__tracks) {
     window.__tracks = [];
-    const devices = navigator.mediaDevices;
+    const devices = MediaDevices.prototype;
     for (const name of ["getUserMedia", "getDisplayMedia"]) {
-      const ask = devices[name].bind(devices);
-      devices[name] = async (constraints) => {
-        const stream = await ask(constraints);
+      const ask = devices[name];
+      devices[name] = async function (constraints) {
+        const stream = await ask.call(this, constraints);
         for (const track of stream.getTracks()) window.__tracks.push({ from: name, track });
         return stream;
       };
