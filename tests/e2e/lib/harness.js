@@ -187,13 +187,15 @@ function within(promise, ms, what) {
 }
 
 // Signs the seeded user in at the stand-in service and hands the window the
-// service's address and the token, as a sign-in would leave them.
-export async function signInWindow(app) {
+// service's address (or `server`, which leads there) and the token, as a
+// sign-in would leave them. Answers the token.
+export async function signInWindow(app, server = app.service.url) {
   const answer = await fetch(`${app.service.url}/auth/login`, {
     method: "POST",
     headers: { "content-type": "application/json" },
     body: JSON.stringify({ email: "ada@example.com", password: "difference-engine" }),
   });
   const { token } = await answer.json();
-  await app.run(`localStorage.setItem("quenro.server", arguments[0]); localStorage.setItem("quenro.token", arguments[1]);`, app.service.url, token);
+  await app.run(`localStorage.setItem("quenro.server", arguments[0]); localStorage.setItem("quenro.token", arguments[1]);`, server, token);
+  return token;
 }

@@ -23,21 +23,34 @@ export function BootGate() {
   const [boot, setBoot] = useState<Boot>({ state: "loading" });
   const [returnError, setReturnError] = useState<string | null>(null);
   const alive = useRef(true);
+  // Once the page is asked to leave (a reload, another address), the engine
+  // fails its requests in flight as it would for a lost network. Such a
+  // failure says nothing of the token, which the next page checks again.
+  const departures = useRef(0);
 
   const check = useCallback(async () => {
     if (!getToken()) {
       setBoot({ state: "login" });
       return;
     }
+    const departuresBefore = departures.current;
     try {
       const user = await fetchMe();
       if (!alive.current) return;
       setBoot({ state: "authed", user });
       afterSignIn();
     } catch {
-      clearToken();
+      if (departures.current === departuresBefore) clearToken();
       if (alive.current) setBoot({ state: "login" });
     }
+  }, []);
+
+  useEffect(() => {
+    const onBeforeUnload = () => {
+      departures.current++;
+    };
+    addEventListener("beforeunload", onBeforeUnload);
+    return () => removeEventListener("beforeunload", onBeforeUnload);
   }, []);
 
   useEffect(() => {
