@@ -121,7 +121,6 @@ describe("the chat engine against the service", () => {
 
   it("offers a result the service refuses with 409 five times in all, ever longer apart, then shows the refusal", async () => {
     const page = await openChat("slow-to-wait", { holdMs: 20_000 });
-    const sentAt = requestTimes(page, (url, method) => method === "POST" && url.pathname === "/v1/responses");
     await say(page, "What is in my home folder?");
     await page.getByRole("button", { name: "Reject" }).click();
     await expect.poll(() => page.locator(".quenro-chat-op-delivery").textContent(), { timeout: 10_000 }).toContain(
@@ -130,8 +129,8 @@ describe("the chat engine against the service", () => {
     const sent = await outputs();
     expect(sent.map((r) => r.status)).toEqual([409, 409, 409, 409, 409]);
     expect(sent.every((r) => r.body.input[0].output === "user_declined")).toBe(true);
-    // The turn, then the five offers of the result.
-    const waits = gaps(sentAt.slice(1));
+    // Between the five offers of the result, as the service received them.
+    const waits = gaps(sent.map((r) => r.at));
     expect(waits).toHaveLength(4);
     [300, 600, 900, 1_200].forEach((least, i) => expect(waits[i]).toBeGreaterThanOrEqual(least - 50));
     expect(await page.locator(".quenro-chat-error").textContent()).toContain("the run is not yet waiting for an answer");

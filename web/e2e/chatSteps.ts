@@ -7,6 +7,7 @@ export interface SeenRequest {
   kind: "turn" | "approval" | "output";
   status: number;
   body: Record<string, any>;
+  at: number;
 }
 
 export interface SeenJob {

@@ -14,6 +14,10 @@ export interface ReceivedRequest {
   kind: "turn" | "approval" | "output";
   status: number;
   body: Record<string, unknown>;
+  // When the service had read it, in milliseconds since the epoch: a test
+  // measures the client's waits between requests here, where a busy test
+  // process cannot make them look shorter than they were.
+  at: number;
 }
 
 export const newId = (prefix: string) => `${prefix}_${randomBytes(6).toString("hex")}`;

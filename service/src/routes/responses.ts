@@ -54,7 +54,7 @@ function stream(ctx: RequestContext, job: ChatJob, response: ChatResponse, after
 }
 
 function record(job: ChatJob, kind: ReceivedRequest["kind"], status: number, body: JsonObject): void {
-  job.received.push({ kind, status, body });
+  job.received.push({ kind, status, body, at: Date.now() });
   if (isObject(body.local_harness)) job.harness = body.local_harness;
 }
 
