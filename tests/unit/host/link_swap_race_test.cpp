@@ -61,9 +61,13 @@ bool is_expected_error(const std::string& error) {
 
 constexpr int kCalls = 2'000;
 constexpr auto kTimeLimit = std::chrono::seconds(2);
+// A race shows something only once the names have really traded places a few
+// times during it; on crowded cores the calls can be done before that.
+constexpr std::uint64_t kEnoughExchanges = 10;
 
-// Calls `attempt` up to `calls` times (at most kTimeLimit) while `swapped`
-// and `link` trade places. `attempt` answers whether the call answered, and
+// Calls `attempt` `calls` times, and on until the names have traded places
+// more than kEnoughExchanges times (at most kTimeLimit), while `swapped` and
+// `link` trade places. `attempt` answers whether the call answered, and
 // notes in `escape` what it saw of the outside.
 RaceOutcome race(const fs::path& swapped, const fs::path& link, int calls,
                  const std::function<Result<bool>(int call, std::string& escape)>& attempt) {
@@ -72,7 +76,8 @@ RaceOutcome race(const fs::path& swapped, const fs::path& link, int calls,
     const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
     // Until the swapper has begun, the calls would prove nothing.
     while (swapper.exchanges() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    for (; outcome.calls < calls && std::chrono::steady_clock::now() < deadline; ++outcome.calls) {
+    for (; (outcome.calls < calls || swapper.exchanges() <= kEnoughExchanges) && std::chrono::steady_clock::now() < deadline;
+         ++outcome.calls) {
         std::string escape;
         const auto answer = attempt(outcome.calls, escape);
         if (!answer) {
@@ -93,7 +98,7 @@ void expect_no_escape(const RaceOutcome& outcome) {
     EXPECT_EQ(outcome.escapes, 0) << "first: " << outcome.first_escape;
     EXPECT_GE(outcome.calls, 20);
     EXPECT_GT(outcome.answered, 0);
-    EXPECT_GT(outcome.exchanges, 10u);
+    EXPECT_GT(outcome.exchanges, kEnoughExchanges);
     EXPECT_TRUE(outcome.unexpected_errors.empty()) << *outcome.unexpected_errors.begin();
 }
 
