@@ -162,6 +162,22 @@ describe("the chat panel against the service", () => {
     expect(await page.locator(".quenro-chat-step").evaluateAll((rows) => rows.map((r) => r.className.match(/quenro-chat-op-(\w+)/)![1]))).toEqual(["failed", "failed"]);
   });
 
+  it("moves nothing in a live program for a reader who asks for reduced motion", async () => {
+    const page = await openPanel("runs-program", { pauseMs: 250 });
+    await page.emulateMedia({ reducedMotion: "reduce" });
+    await say(page, "Analyse the funnel");
+    await page.locator(".quenro-chat-step.quenro-chat-op-running").first().waitFor();
+    // Looked at again and again while the steps come in, each with its own entrance.
+    const moving = new Set<string>();
+    while (!(await transcript(page).textContent())?.includes("The report is written.")) {
+      const names = await page.evaluate(() =>
+        document.querySelector(".quenro-chat")!.getAnimations({ subtree: true }).map((a) => (a as CSSAnimation).animationName ?? "a script's animation"),
+      );
+      names.forEach((name) => moving.add(name));
+    }
+    expect([...moving]).toEqual([]);
+  });
+
   it("pins a preview to the scene, which reaches an open live stream", async () => {
     const page = await openPanel("previews");
     await page.evaluate(() => {
