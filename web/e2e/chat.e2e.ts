@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { expectAccessible } from "./axe";
 import { signedInPage, useBrowserTest, type Stage } from "./harness";
-import { chatJobs, conversation, gaps, requestTimes, openChat as openChatWith, say, sentOutputs } from "./chatSteps";
+import { chatJobs, conversation, gaps, openChat as openChatWith, requestStarts, say, sentOutputs } from "./chatSteps";
 
 const ui = useBrowserTest(signedInPage);
 
@@ -95,7 +95,7 @@ describe("the chat engine against the service", () => {
 
   it("waits before the next snapshot when a re-attached stream ends at once, even with a terminal event", async () => {
     const page = await openChat("drops-stream", { gapMs: 7_000 });
-    const snapshots = requestTimes(page, (url) => url.pathname.startsWith("/v2/jobs/"));
+    const snapshots = await requestStarts(page, (url) => url.pathname.startsWith("/v2/jobs/"));
     let reattached = 0;
     // The service still reports the job running; the stream it hands back
     // ends at once with a terminal event.
@@ -111,9 +111,9 @@ describe("the chat engine against the service", () => {
       },
     );
     await say(page, "Tell me in two parts");
-    await expect.poll(() => snapshots.length, { timeout: 10_000 }).toBeGreaterThanOrEqual(3);
+    await expect.poll(async () => (await snapshots()).length, { timeout: 10_000 }).toBeGreaterThanOrEqual(3);
     expect(reattached).toBeGreaterThanOrEqual(2);
-    for (const gap of gaps(snapshots.slice(0, 3))) expect(gap).toBeGreaterThanOrEqual(950);
+    for (const gap of gaps((await snapshots()).slice(0, 3))) expect(gap).toBeGreaterThanOrEqual(950);
     // A stream that stays open is followed again, and the rest arrives.
     await page.unrouteAll();
     await expect.poll(() => conversation(page).textContent(), { timeout: 20_000 }).toContain("The end.");

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { expectAccessible, expectAccessibleAtRest } from "./axe";
 import { SNAPSHOT_READ_LIMIT } from "../src/chat/snapshotMessages";
 import { signedInPage, useBrowserTest } from "./harness";
-import { chatJobs, conversation, gaps, idle, ONE_PIXEL_PNG, openChat, requestTimes, say } from "./chatSteps";
+import { chatJobs, conversation, gaps, idle, ONE_PIXEL_PNG, openChat, requestStarts, requestTimes, say } from "./chatSteps";
 
 const ui = useBrowserTest(signedInPage);
 
@@ -36,19 +36,19 @@ describe("following a job after its stream", () => {
   it("retries failed snapshots ever longer apart while catching up, and looks again at once when the page is shown", async () => {
     // Long enough a stream that the failures are armed before it ends.
     const page = await openChat(ui, "long-reply", { sections: 2, pauseMs: 60 });
-    const snapshots = requestTimes(page, isSnapshot);
+    const snapshots = await requestStarts(page, isSnapshot);
     await say(page, "How did the launch go?");
     await failSnapshots(await jobId(), 503, 3);
-    await expect.poll(() => snapshots.length, { timeout: 15_000 }).toBeGreaterThanOrEqual(1);
+    await expect.poll(async () => (await snapshots()).length, { timeout: 15_000 }).toBeGreaterThanOrEqual(1);
     await catchingUp(page).waitFor();
     // The wait after the third failure would be 4,000 ms; someone looking
     // at the page ends it.
     // The page cannot be seen to begin its wait, so it is shown again and
     // again from the third request on.
-    await expect.poll(() => snapshots.length, { timeout: 10_000 }).toBe(3);
+    await expect.poll(async () => (await snapshots()).length, { timeout: 10_000 }).toBe(3);
     await lookedAtAgainAndAgain(page);
-    await expect.poll(() => snapshots.length, { timeout: 10_000 }).toBe(4);
-    const [first, second, third] = gaps(snapshots);
+    await expect.poll(async () => (await snapshots()).length, { timeout: 10_000 }).toBe(4);
+    const [first, second, third] = gaps(await snapshots());
     expect(first).toBeGreaterThanOrEqual(950);
     expect(second).toBeGreaterThanOrEqual(1_950);
     expect(third).toBeLessThan(3_000);

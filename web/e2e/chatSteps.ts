@@ -52,6 +52,23 @@ export function requestTimes(page: Page, matches: (url: URL, method: string) => 
   return times;
 }
 
+// When the page itself began each request for `matches` from now on, by its
+// own clock (its resource timing, where a request shows once answered). The
+// waits between them hold however late a busy test process hears of them.
+export async function requestStarts(page: Page, matches: (url: URL) => boolean): Promise<() => Promise<number[]>> {
+  const starts = () =>
+    page.evaluate(() => {
+      performance.setResourceTimingBufferSize(10_000);
+      return performance.getEntriesByType("resource").map((entry) => [entry.name, entry.startTime] as const);
+    });
+  const earlier = (await starts()).length;
+  return async () =>
+    (await starts())
+      .slice(earlier)
+      .filter(([name]) => matches(new URL(name)))
+      .map(([, start]) => start);
+}
+
 export const gaps = (times: number[]) => times.slice(1).map((t, i) => t - times[i]!);
 
 export const conversation = (page: Page) => page.getByRole("log", { name: "Conversation" });
