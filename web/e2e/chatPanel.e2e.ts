@@ -37,7 +37,8 @@ async function shoot(page: Page, name: string): Promise<void> {
   if (!SHOTS) return;
   for (const [w, h, tag] of [[1280, 800, "desktop"], [390, 844, "phone"]] as const) {
     await page.setViewportSize({ width: w, height: h });
-    await page.screenshot({ path: `${SHOTS}/${name}-${tag}.png` });
+    // Entrances shown finished: the check at rest before a shot replays them.
+    await page.screenshot({ path: `${SHOTS}/${name}-${tag}.png`, animations: "disabled" });
   }
   await page.setViewportSize({ width: 1100, height: 760 });
 }

@@ -56,11 +56,8 @@ export function requestTimes(page: Page, matches: (url: URL, method: string) => 
 // own clock (its resource timing, where a request shows once answered). The
 // waits between them hold however late a busy test process hears of them.
 export async function requestStarts(page: Page, matches: (url: URL) => boolean): Promise<() => Promise<number[]>> {
-  const starts = () =>
-    page.evaluate(() => {
-      performance.setResourceTimingBufferSize(10_000);
-      return performance.getEntriesByType("resource").map((entry) => [entry.name, entry.startTime] as const);
-    });
+  await page.evaluate(() => performance.setResourceTimingBufferSize(10_000));
+  const starts = () => page.evaluate(() => performance.getEntriesByType("resource").map((entry) => [entry.name, entry.startTime] as const));
   const earlier = (await starts()).length;
   return async () =>
     (await starts())

@@ -26,9 +26,11 @@ async function startHoldingRelay(target) {
     }
     const onward = net.connect(target.port, target.hostname);
     onward.on("error", () => socket.destroy());
-    socket.on("close", () => onward.destroy());
     passed.add(socket);
-    socket.on("close", () => passed.delete(socket));
+    socket.on("close", () => {
+      onward.destroy();
+      passed.delete(socket);
+    });
     socket.pipe(onward).pipe(socket);
   });
   await new Promise((resolve) => relay.listen(0, "127.0.0.1", resolve));
